@@ -61,17 +61,7 @@ for ((run = 2; run <= suite_runs; run++)); do
 done
 
 say "./run under a virtual display, ended by Escape"
-in_root '
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
-  server=$!
-  trap "kill $server 2>/dev/null" EXIT
-  for ((i = 0; i < 300; i++)); do
-    [ -s "$number_file" ] && break
-    kill -0 $server 2>/dev/null || { echo "Xvfb ended" >&2; exit 1; }
-    sleep 0.1
-  done
-  export DISPLAY=":$(cat "$number_file")"
+in_root_with_display 1280x1024x24 '
   ./run > /tmp/run.log 2>&1 &
   viewer=$!
   if ! build/tests/x-input escape $viewer 900; then

@@ -8,6 +8,9 @@
 #                          ends, unless KEEP is 1
 #   in_root COMMAND        runs a bash command in the root as a new login
 #                          would, in $root_workdir (default /root)
+#   in_root_with_display SCREEN COMMAND
+#                          the same, with DISPLAY naming an Xvfb of its own
+#                          (SCREEN: WIDTHxHEIGHTxDEPTH) that ends with COMMAND
 #   say TEXT               one line of progress, with the seconds since the
 #                          start ($fresh_root_started, if set before)
 fresh_root_start() {
@@ -78,6 +81,22 @@ in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${fresh_root_proxies[@]}" \
     /bin/bash -c "cd ${root_workdir:-/root} && $1"
+}
+
+in_root_with_display() {
+  in_root '
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 '"$1"' -nolisten tcp 3>"$number_file" 2>/dev/null &
+  server=$!
+  trap "kill $server 2>/dev/null" EXIT
+  for ((i = 0; i < 300; i++)); do
+    [ -s "$number_file" ] && break
+    kill -0 $server 2>/dev/null || { echo "Xvfb ended" >&2; exit 1; }
+    sleep 0.1
+  done
+  [ -s "$number_file" ] || { echo "Xvfb named no display within 30 s" >&2; exit 1; }
+  export DISPLAY=":$(cat "$number_file")"
+  '"$2"
 }
 
 say() { echo "== $fresh_root_label, $((SECONDS - fresh_root_started)) s: $*"; }

@@ -89,17 +89,7 @@ in_root 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-reco
   xvfb xauth desktop-file-utils man-db libxtst6 > tools.log 2>&1 || { cat tools.log >&2; exit 1; }'
 
 say "voxelview from an empty folder shows the first picture; Escape ends it"
-in_root '
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
-  server=$!
-  trap "kill $server 2>/dev/null" EXIT
-  for ((i = 0; i < 300; i++)); do
-    [ -s "$number_file" ] && break
-    kill -0 $server 2>/dev/null || { echo "Xvfb ended" >&2; exit 1; }
-    sleep 0.1
-  done
-  export DISPLAY=":$(cat "$number_file")"
+in_root_with_display 1024x768x24 '
   mkdir empty && cd empty
   voxelview > ../viewer.log 2>&1 &
   viewer=$!
