@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/StandardStreams.h"
+
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -111,9 +113,8 @@ int CopyAll(int from, int to) {
 
 void TOutputFile::CheckPath(const std::filesystem::path& path) {
   if (path == "-") {
-    if (isatty(STDOUT_FILENO))
-      throw std::runtime_error(
-          "cannot write to standard output: it is a terminal; send it into a pipe or a file");
+    const std::string refusal = StandardOutputRefusal();
+    if (!refusal.empty()) throw std::runtime_error("cannot write to standard output: " + refusal);
     return;
   }
   std::error_code error;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "tools/StandardStreams.h"
+
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -11,7 +13,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TProgressBar::TProgressBar() : Enabled_(isatty(STDERR_FILENO) != 0) {}
+TProgressBar::TProgressBar() : Enabled_(IsTerminal(STDERR_FILENO)) {}
 
 void TProgressBar::Show(const std::string& what, long long done, long long total) {
   if (!Enabled_) return;
