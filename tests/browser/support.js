@@ -30,8 +30,17 @@ const { serve } = require(path.join(SOURCE, 'browser', 'serve.js'));
 // machine take their time. Every wait is for a condition and ends sooner.
 const PAGE_DEADLINE_MS = 240000;
 
+// Removed when the suite's process ends, however it ends short of a kill, so
+// repeated runs leave nothing in the temporary folder.
+const temporaries = [];
+process.on('exit', () => {
+  for (const dir of temporaries) fs.rmSync(dir, { recursive: true, force: true });
+});
+
 function temporaryDirectory(prefix) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), `voxelview-${prefix}-`));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), `voxelview-${prefix}-`));
+  temporaries.push(dir);
+  return dir;
 }
 
 async function startServer(options = {}) {
