@@ -4,8 +4,11 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+
+#include "platform/IdleTime.h"
 
 // The page's event handlers, as html5.h calls them: on the main thread, from
 // the browser's own event dispatch (so a click may ask for the pointer lock).
@@ -123,6 +126,14 @@ void TBrowserPlatform::WaitTimer() {
   // are not made up.
   const double next = TimerStart_ + static_cast<double>(TicksSeen_ + 1) * TickMs_;
   double now = emscripten_get_now();
+  // Where there are no worker threads, their work takes the time until the
+  // tick (and a piece of it at least, so the world still comes on a machine
+  // too slow for 60 frames a second).
+  const auto untilTick = std::chrono::duration<double, std::milli>(std::max(0.0, next - now));
+  TIdleTime::RunUntil(
+      TIdleTime::TClock::now() + std::chrono::duration_cast<TIdleTime::TClock::duration>(untilTick),
+      true);
+  now = emscripten_get_now();
   do {
     emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(next - now))));
     now = emscripten_get_now();

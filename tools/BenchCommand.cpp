@@ -16,6 +16,7 @@
 #include "app/CameraControl.h"
 #include "app/Renderer.h"
 #include "bench/reference/ReferenceChunk.h"
+#include "platform/IdleTime.h"
 #include "tools/Commands.h"
 #include "tools/ProgressBar.h"
 #include "world/Chunk.h"
@@ -207,7 +208,9 @@ TPoolTimes TimeWorkerPool(const std::vector<TChunkPosition>& square, TProgressBa
       TChunk::FinishedQueue.clear();
     }
     progress.Show("worker pool:", finished, square.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A pool without threads works in this pause, as in the viewer's wait.
+    const auto pause = std::chrono::milliseconds(1);
+    if (TIdleTime::RunUntil(TClock::now() + pause, true) == 0) std::this_thread::sleep_for(pause);
   }
   const TPoolTimes times{MillisecondsSince(start), ProcessMilliseconds() - cpuStart};
   // The pool's chunks were registered by CreateChunk, as the viewer's are.

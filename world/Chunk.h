@@ -89,10 +89,20 @@ class TChunk : public TMesh, public TChunkGrid {
   static void CreateChunk(int x, int z, std::function<int(TChunk&)> callback);
   // Uploads and shows at most one finished chunk, then calls its callback (main thread).
   static void UpdateChunks();
-  // Starts the MAX_WORKER_THREADS workers.
+  // Starts the MAX_WORKER_THREADS workers. A build without threads has none:
+  // there the workers' work runs in the frame loop's wait (TIdleTime), one
+  // BuildQueuedChunk at a time.
   static void InitThreads();
-  // A worker's body; never returns.
+  // A worker's body; never returns. Builds with threads only.
   static void WaitForWork();
+  // A worker's step, for a semaphore count already taken: claims the oldest
+  // queued chunk, generates it, builds its vertex data and appends it to the
+  // finished queue, all on the calling thread.
+  static void BuildClaimedChunk();
+  // The same step where there are no workers: false if nothing is queued.
+  // Nothing waits on the semaphore then, so it takes no count (and must never
+  // run beside workers, which would find a chunk missing).
+  static bool BuildQueuedChunk();
 
   // One count per queued chunk that no worker has claimed yet.
   static inline std::counting_semaphore<> WorkSemaphore{0};

@@ -1,8 +1,4 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "world/Chunk.h"
@@ -32,35 +28,38 @@ void TChunk::UpdateChunks() {
   FinishedQueue.pop_front();
 }
 
-void TChunk::InitThreads() {
-  for (int slot = 0; slot < MAX_WORKER_THREADS; ++slot) {
-    std::thread worker(WaitForWork);
-    WorkerThreads[slot] = worker.native_handle();
-    // Nothing ever joins a worker: the process ends with _Exit while they may
-    // still be building, and a joinable std::thread would abort on destruction.
-    worker.detach();
-  }
+namespace {
+
+// Generates and meshes a claimed chunk and hands it over to the finished queue.
+void BuildAndFinish(std::shared_ptr<TChunk> chunk) {
+  chunk->GenerateData();
+  chunk->BuildVertexData();
+  // Hand the reference over rather than copy it: if a worker kept one, it
+  // could be the last and the chunk's destructor (which deletes an OpenGL
+  // buffer) would run there, off the main thread.
+  std::lock_guard lock(TChunk::FinishedMutex);
+  TChunk::FinishedQueue.push_back(std::move(chunk));
 }
 
-void TChunk::WaitForWork() {
-  // Building chunks is background work: the main thread, which draws and reads
-  // the keyboard, goes first when both want a core. (On Linux the nice value
-  // belongs to the thread.)
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WORKER_NICENESS);
-  for (;;) {
-    WorkSemaphore.acquire();
-    std::shared_ptr<TChunk> chunk;
-    {
-      std::lock_guard lock(WorkMutex);
-      chunk = std::move(WorkQueue.back());
-      WorkQueue.pop_back();
-    }
-    chunk->GenerateData();
-    chunk->BuildVertexData();
-    // Hand the reference over rather than copy it: if the worker kept one, it
-    // could be the last and the chunk's destructor (which deletes an OpenGL
-    // buffer) would run here, off the main thread.
-    std::lock_guard lock(FinishedMutex);
-    FinishedQueue.push_back(std::move(chunk));
-  }
+// The oldest queued chunk, taken off the work queue; null if it is empty.
+std::shared_ptr<TChunk> ClaimOldest() {
+  std::lock_guard lock(TChunk::WorkMutex);
+  if (TChunk::WorkQueue.empty()) return nullptr;
+  std::shared_ptr<TChunk> chunk = std::move(TChunk::WorkQueue.back());
+  TChunk::WorkQueue.pop_back();
+  return chunk;
+}
+
+}  // namespace
+
+void TChunk::BuildClaimedChunk() {
+  // The semaphore count taken guarantees a chunk.
+  BuildAndFinish(ClaimOldest());
+}
+
+bool TChunk::BuildQueuedChunk() {
+  std::shared_ptr<TChunk> chunk = ClaimOldest();
+  if (!chunk) return false;
+  BuildAndFinish(std::move(chunk));
+  return true;
 }

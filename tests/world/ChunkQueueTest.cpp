@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/IdleTime.h"
 #include "scene/RenderRegistry.h"
 #include "tests/world/WorldFixtures.h"
 
@@ -44,6 +45,26 @@ TEST(ChunkQueueTest, WorkerClaimsChunksInTheOrderTheyWereQueued) {
   std::lock_guard lock(TChunk::FinishedMutex);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(TChunk::FinishedQueue[x]->ChunkX, x);
   EXPECT_TRUE(TChunk::WorkQueue.empty());
+}
+
+// Without threads, the frame loop's wait does the workers' work: the same
+// claims, in the same order, into the same finished queue, and none for a
+// chunk that is not queued.
+TEST(ChunkQueueTest, WithoutThreadsTheWaitBuildsTheQueueInOrder) {
+  EnsureNoiseTables();
+  TIdleTime::SetWork(TChunk::BuildQueuedChunk);
+  for (int x = 0; x < 3; ++x) TChunk::CreateChunk(x, 0, nullptr);
+  const auto far = TIdleTime::TClock::now() + std::chrono::hours(1);
+  EXPECT_EQ(TIdleTime::RunUntil(far, true), 3);
+
+  EXPECT_TRUE(TChunk::WorkQueue.empty());
+  ASSERT_EQ(TChunk::FinishedQueue.size(), 3u);
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(TChunk::FinishedQueue[x]->ChunkX, x);
+    EXPECT_GT(TChunk::FinishedQueue[x]->VertexCount, 0);
+  }
+  EXPECT_EQ(TIdleTime::RunUntil(far, true), 0);
+  EXPECT_EQ(TChunk::FinishedQueue.size(), 3u);
 }
 
 TEST(ChunkQueueTest, FinishedQueueHoldsTheOnlyReferenceToADroppedChunk) {
