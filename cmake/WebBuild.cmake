@@ -12,10 +12,14 @@ if(NOT EXISTS "${VOXEL_WEB_PREFIX}/versions")
   message(FATAL_ERROR "VOXEL_WEB_PREFIX must name the prefix of scripts/web-libraries.sh")
 endif()
 
-# Every object shares memory with the workers; the kernels' portable vector
-# path becomes WebAssembly SIMD.
-add_compile_options(-pthread -msimd128)
-add_link_options(-pthread)
+# The kernels' portable vector path becomes WebAssembly SIMD. With threads,
+# every object shares memory with the workers; without (VOXEL_THREADS off, the
+# build for pages that cannot share memory), none may.
+add_compile_options(-msimd128)
+if(VOXEL_THREADS)
+  add_compile_options(-pthread)
+  add_link_options(-pthread)
+endif()
 
 function(vx_web_static_library name file)
   add_library(${name} STATIC IMPORTED)
@@ -48,5 +52,7 @@ add_library(OpenGL::GL INTERFACE IMPORTED)
 set_property(TARGET OpenGL::GL PROPERTY INTERFACE_LINK_LIBRARIES vx_fixedgl)
 add_library(GLEW::GLEW INTERFACE IMPORTED)
 
-set(THREADS_PREFER_PTHREAD_FLAG ON)
-find_package(Threads REQUIRED)
+if(VOXEL_THREADS)
+  set(THREADS_PREFER_PTHREAD_FLAG ON)
+  find_package(Threads REQUIRED)
+endif()

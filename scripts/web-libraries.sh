@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/web-libraries.sh DIR: builds Lua 5.1, libpng and zlib for WebAssembly
-# into DIR/prefix/{include,lib}, from Debian's source packages of the versions
+# into DIR/prefix/{include,lib}, and without threads into
+# DIR/prefix-nothreads/{include,lib}, from Debian's source packages of the versions
 # the desktop build links (the installed -dev packages), so the browser runs the
 # same libraries as the desktop. The sources come with `apt-get source` through
 # a private deb-src list made from this machine's own apt sources (apt checks
@@ -11,10 +12,11 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/web-libraries.sh DIR" >&2; exit 2; }
 mkdir -p "$1"
 dir="$(cd "$1" && pwd)"
-prefix="$dir/prefix"
-# -pthread on every object: the program's memory is shared with its workers,
-# and the linker refuses objects built without atomics.
-cflags=(-O3 -pthread -ffp-contract=off)
+# -pthread on every object of the build with threads: the program's memory is
+# shared with its workers, and the linker refuses objects built without
+# atomics. The build without threads refuses objects built with them.
+declare -A cflags_of=([prefix]="-O3 -pthread -ffp-contract=off"
+                      [prefix-nothreads]="-O3 -ffp-contract=off")
 
 # The source package and the Debian version of each library the desktop links.
 declare -A binary_of=([lua5.1]=liblua5.1-0-dev [libpng1.6]=libpng-dev [zlib]=zlib1g-dev)
@@ -26,9 +28,11 @@ for source in lua5.1 libpng1.6 zlib; do
   }
 done
 stamp="lua5.1=${installed[lua5.1]} libpng1.6=${installed[libpng1.6]} zlib=${installed[zlib]}"
-if [ -f "$prefix/versions" ] && [ "$(cat "$prefix/versions")" = "$stamp" ]; then
-  exit 0
-fi
+built=1
+for prefix in "${!cflags_of[@]}"; do
+  [ -f "$dir/$prefix/versions" ] && [ "$(cat "$dir/$prefix/versions")" = "$stamp" ] || built=0
+done
+[ "$built" -eq 1 ] && exit 0
 
 # The private apt configuration: deb-src twins of the machine's sources.
 apt_dir="$dir/apt"
@@ -82,9 +86,6 @@ for source in lua5.1 libpng1.6 zlib; do
   tree[$source]="$(find "$src" -mindepth 1 -maxdepth 1 -type d -name "${source}-*" | head -n 1)"
 done
 
-rm -rf "$prefix"
-mkdir -p "$prefix/include" "$prefix/lib"
-objects="$dir/objects"
 
 # Compiles the C files given after the name into lib<name>.a.
 archive() {
@@ -100,35 +101,42 @@ archive() {
   emar rcs "$prefix/lib/lib$name.a" "${files[@]}"
 }
 
-echo "web-libraries: building zlib, libpng and Lua 5.1 with emcc" >&2
-zlib="${tree[zlib]}"
-extra=(-DHAVE_UNISTD_H -DHAVE_STDARG_H)
-archive z "$zlib" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
-  infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
-cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+for prefix_name in "${!cflags_of[@]}"; do
+  prefix="$dir/$prefix_name"
+  read -r -a cflags <<< "${cflags_of[$prefix_name]}"
+  objects="$dir/objects/$prefix_name"
+  rm -rf "$prefix"
+  mkdir -p "$prefix/include" "$prefix/lib"
+  echo "web-libraries: building zlib, libpng and Lua 5.1 with emcc ${cflags[*]}" >&2
+  zlib="${tree[zlib]}"
+  extra=(-DHAVE_UNISTD_H -DHAVE_STDARG_H)
+  archive z "$zlib" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
+    infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+  cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
 
-png="${tree[libpng1.6]}"
-cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
-extra=(-I"$prefix/include")
-archive png16 "$png" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c \
-  pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
-ln -s libpng16.a "$prefix/lib/libpng.a"
+  png="${tree[libpng1.6]}"
+  cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
+  extra=(-I"$prefix/include")
+  archive png16 "$png" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c \
+    pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
+  cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
+  ln -s libpng16.a "$prefix/lib/libpng.a"
 
-lua="${tree[lua5.1]}/src"
-# Debian's luaconf.h takes the library path's triplet from a header that its
-# build writes; WebAssembly loads no C modules, so any name does.
-echo '#define DEB_HOST_MULTIARCH "wasm32-emscripten"' > "$lua/lua5.1-deb-multiarch.h"
-extra=(-DLUA_USE_POSIX)
-archive lua5.1 "$lua" lapi.c lcode.c ldebug.c ldo.c ldump.c lfunc.c lgc.c llex.c lmem.c \
-  lobject.c lopcodes.c lparser.c lstate.c lstring.c ltable.c ltm.c lundump.c lvm.c lzio.c \
-  lauxlib.c lbaselib.c ldblib.c liolib.c lmathlib.c loslib.c ltablib.c lstrlib.c loadlib.c linit.c
-mkdir -p "$prefix/include/lua5.1"
-cp "$lua/lua.h" "$lua/luaconf.h" "$lua/lualib.h" "$lua/lauxlib.h" "$lua/lua5.1-deb-multiarch.h" \
-  "$prefix/include/lua5.1/"
-[ -f "${tree[lua5.1]}/etc/lua.hpp" ] && cp "${tree[lua5.1]}/etc/lua.hpp" "$prefix/include/lua5.1/"
+  lua="${tree[lua5.1]}/src"
+  # Debian's luaconf.h takes the library path's triplet from a header that its
+  # build writes; WebAssembly loads no C modules, so any name does.
+  echo '#define DEB_HOST_MULTIARCH "wasm32-emscripten"' > "$lua/lua5.1-deb-multiarch.h"
+  extra=(-DLUA_USE_POSIX)
+  archive lua5.1 "$lua" lapi.c lcode.c ldebug.c ldo.c ldump.c lfunc.c lgc.c llex.c lmem.c \
+    lobject.c lopcodes.c lparser.c lstate.c lstring.c ltable.c ltm.c lundump.c lvm.c lzio.c \
+    lauxlib.c lbaselib.c ldblib.c liolib.c lmathlib.c loslib.c ltablib.c lstrlib.c loadlib.c linit.c
+  mkdir -p "$prefix/include/lua5.1"
+  cp "$lua/lua.h" "$lua/luaconf.h" "$lua/lualib.h" "$lua/lauxlib.h" "$lua/lua5.1-deb-multiarch.h" \
+    "$prefix/include/lua5.1/"
+  [ -f "${tree[lua5.1]}/etc/lua.hpp" ] && cp "${tree[lua5.1]}/etc/lua.hpp" "$prefix/include/lua5.1/"
 
-# Keyed by what the desktop links, so that its next update builds anew.
-echo "$stamp" > "$prefix/versions"
-echo "web-libraries: built lua5.1 ${used[lua5.1]}, libpng1.6 ${used[libpng1.6]}," \
-  "zlib ${used[zlib]} into $prefix" >&2
+  # Keyed by what the desktop links, so that its next update builds anew.
+  echo "$stamp" > "$prefix/versions"
+  echo "web-libraries: built lua5.1 ${used[lua5.1]}, libpng1.6 ${used[libpng1.6]}," \
+    "zlib ${used[zlib]} into $prefix" >&2
+done
