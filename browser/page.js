@@ -1,15 +1,19 @@
-// The page around the viewer: gives each run its working directory (our data
-// files, or the user's where given), shows everything the program writes, and
-// tells in the title how it ended. Each run is a new instance of the program
-// on a new canvas; a new pack ends the running one, as closing its window
-// would, and starts another.
+// The page around the viewer: picks the build this page can run (with worker
+// threads where the page may share memory with workers, else without), gives
+// each run its working directory (our data files, or the user's where given),
+// shows everything the program writes, and tells in the title how it ended.
+// Each run is a new instance of the program on a new canvas; a new pack ends
+// the running one, as closing its window would, and starts another.
 'use strict';
 
 const DATA_FILES = ['Blocks.lua', 'Texture.png', 'AO.png'];
 const WORKING_DIRECTORY = '/voxelview';
 
+const ENDED_FAILING = 'voxelview: ended (status 255)';
+
 const output = document.getElementById('output');
 const statusLine = document.getElementById('status');
+const buildLine = document.getElementById('build');
 const packState = document.getElementById('pack-state');
 const ourDataButton = document.getElementById('our-data');
 const shot = new URLSearchParams(location.search).has('shot');
@@ -20,6 +24,13 @@ let run = null;           // the running instance: { module, ended, closing }
 
 function say(text) {
   statusLine.textContent = text;
+}
+
+// The page cannot run the viewer at all: it says why, and its title ends as a
+// failed program's does, so no one is left watching a page that never starts.
+function fail(reason) {
+  say(reason);
+  document.title = ENDED_FAILING;
 }
 
 async function fetchOurs() {
@@ -96,9 +107,17 @@ function start() {
       ended();
     },
   };
-  run = { module, ended: endedPromise, initialized: false, closing: false, finished: false };
+  const current = { module, ended: endedPromise, initialized: false, closing: false, finished: false };
+  run = current;
   say(shot ? 'Taking the first full view…' : 'Click the view to look around.');
-  createVoxelview(module);
+  // An instance that cannot even be made (its .wasm not found or refused) has
+  // neither exited nor aborted.
+  createVoxelview(module).catch((error) => {
+    if (current.finished) return;
+    current.finished = true;
+    fail(`The viewer could not start: ${error && error.message ? error.message : error}`);
+    ended();
+  });
 }
 
 // Ends the running instance as a close of its window would, then starts anew.
@@ -166,29 +185,81 @@ ourDataButton.addEventListener('click', () => {
 });
 
 function showError(error) {
-  say(String(error && error.message ? error.message : error));
+  const text = String(error && error.message ? error.message : error);
+  // Before the program runs, an error means it never will.
+  if (run === null) fail(text); else say(text);
 }
 
-// Without isolation from the server, the isolation worker gives it from the
-// page's second load on; it is asked for once per tab, so a browser that
-// will not let it isolate the page gets the explanation, not a reload loop.
+// Whether this browser lets the page share WebAssembly memory with a worker,
+// as the build with threads does when it starts them. An isolated page may
+// still be refused (WebKit's GTK and WPE ports leave shared memory off), so
+// the page tries it rather than trusting crossOriginIsolated.
+function canShareMemory() {
+  if (typeof SharedArrayBuffer !== 'function') return false;
+  let worker = null;
+  try {
+    const memory = new WebAssembly.Memory({ initial: 1, maximum: 1, shared: true });
+    worker = new Worker(URL.createObjectURL(new Blob([''], { type: 'text/javascript' })));
+    worker.postMessage(memory);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    if (worker) worker.terminate();
+  }
+}
+
+// Without isolation from a server that can be reached securely, the isolation
+// worker gives it from the page's second load on; it is asked for once per
+// tab, so a browser that will not let it isolate the page runs the build
+// without threads instead of reloading for ever.
+function mayIsolate() {
+  return 'serviceWorker' in navigator && self.isSecureContext &&
+         !sessionStorage.getItem('voxelview: isolation worker asked');
+}
+
 async function isolate() {
-  const asked = 'voxelview: isolation worker asked';
-  if ('serviceWorker' in navigator && self.isSecureContext && !sessionStorage.getItem(asked)) {
-    sessionStorage.setItem(asked, '1');
-    say('Setting up the page (its server does not isolate it)…');
-    await navigator.serviceWorker.register('isolation-worker.js');
-    await navigator.serviceWorker.ready;
-    location.reload();
+  sessionStorage.setItem('voxelview: isolation worker asked', '1');
+  say('Setting up the page (its server does not isolate it)…');
+  await navigator.serviceWorker.register('isolation-worker.js');
+  await navigator.serviceWorker.ready;
+  location.reload();
+}
+
+// The build this page runs, and why not the one with threads.
+function chooseBuild() {
+  let why = null;
+  if (!self.isSecureContext) why = 'this page is not served securely';
+  else if (!self.crossOriginIsolated) why = 'its server sends no isolation headers';
+  else if (!canShareMemory()) why = 'this browser shares no memory with workers';
+  return why === null
+    ? { script: 'voxelview.js', description: 'with eight worker threads' }
+    : { script: 'voxelview-nothreads.js', description: `without worker threads: ${why}` };
+}
+
+function loadScript(source) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = source;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`cannot load ${source}`));
+    document.body.append(script);
+  });
+}
+
+async function main() {
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser runs no WebAssembly, so it cannot run the viewer.');
     return;
   }
-  say('This page is not cross-origin isolated, so the viewer\'s worker threads cannot run: ' +
-      'its server must send Cross-Origin-Opener-Policy: same-origin and ' +
-      'Cross-Origin-Embedder-Policy: require-corp.');
+  if (!self.crossOriginIsolated && mayIsolate()) {
+    await isolate();
+    return;
+  }
+  const build = chooseBuild();
+  buildLine.textContent = `(${build.description})`;
+  await Promise.all([loadScript(build.script), fetchOurs()]);
+  start();
 }
 
-if (self.crossOriginIsolated) {
-  fetchOurs().then(start).catch(showError);
-} else {
-  isolate().catch(showError);
-}
+main().catch(showError);
