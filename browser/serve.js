@@ -8,6 +8,7 @@
 
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 
@@ -133,10 +134,49 @@ function serve(options) {
   });
   server.listen(options.port, options.host, () => {
     const { port } = server.address();
-    const host = options.host.includes(':') ? `[${options.host}]` : options.host;
-    console.log(`voxelview: serving ${options.site} at http://${host}:${port}/ (Ctrl-C stops)`);
+    announce(options, port);
   });
   return server;
+}
+
+function address(host, port) {
+  return `http://${host.includes(':') ? `[${host}]` : host}:${port}/`;
+}
+
+function isLoopback(host) {
+  return host === 'localhost' || host === '::1' || /^127\./.test(host);
+}
+
+// The addresses another device can open: each of this machine's network
+// addresses when listening on all of them, else the one given. (IPv6
+// link-local addresses need the visitor's zone, so they are left out.)
+function networkAddresses(host, port) {
+  if (host !== '0.0.0.0' && host !== '::') return [address(host, port)];
+  const found = [];
+  for (const infos of Object.values(os.networkInterfaces())) {
+    for (const info of infos || []) {
+      const v6 = info.family === 'IPv6' || info.family === 6;
+      if (info.internal || (v6 && (host === '0.0.0.0' || /^fe80:/i.test(info.address)))) continue;
+      found.push(address(info.address, port));
+    }
+  }
+  return found;
+}
+
+function announce(options, port) {
+  if (isLoopback(options.host)) {
+    console.log(`voxelview: serving ${options.site} at ${address(options.host, port)} (Ctrl-C stops)`);
+    return;
+  }
+  const urls = networkAddresses(options.host, port);
+  console.log(`voxelview: serving ${options.site} on ${options.host} port ${port} (Ctrl-C stops)`);
+  console.log(urls.length > 0 ? `Open on another device: ${urls.join('  ')}`
+                              : 'This machine has no network address besides its loopback.');
+  const here = options.host === '0.0.0.0' || options.host === '::'
+    ? `, or opened on this machine at ${address('127.0.0.1', port)}` : '';
+  console.log('Over plain HTTP a browser treats such an address as not secure and lets the page share ' +
+              'no memory with workers, so there the viewer runs without worker threads; served over ' +
+              `HTTPS (or through a tunnel that gives it an https:// address)${here}, it runs with them.`);
 }
 
 if (require.main === module) {
