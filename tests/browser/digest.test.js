@@ -1,6 +1,7 @@
 // The world in WebAssembly is the world: voxeltool for Node prints, for the
 // chunks whose hashes the known-world test pins and for the viewer's start
-// square, exactly the lines of the desktop's voxeltool.
+// square, exactly the lines of the desktop's voxeltool; and so does the build
+// without threads, which the page runs where it cannot share memory.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -19,7 +20,9 @@ function digest(command, prefix, chunks) {
 test('Node prints the desktop digest lines of the known chunks and of the start square', () => {
   const chunks = [...KNOWN, ...SQUARE];
   const native = digest(path.join(BUILD, 'tools', 'voxeltool'), [], chunks);
-  const wasm = digest(process.execPath, [path.join(WEB_BUILD, 'node', 'voxeltool.js')], chunks);
   assert.equal(native.split('\n').length, chunks.length + 1);
-  assert.equal(wasm, native);
+  for (const build of ['.', 'nothreads']) {
+    const wasm = digest(process.execPath, [path.join(WEB_BUILD, build, 'node', 'voxeltool.js')], chunks);
+    assert.equal(wasm, native, `build-web/${build}`);
+  }
 });

@@ -53,7 +53,7 @@ async function startServer(options = {}) {
   };
 }
 
-async function launchBrowser() {
+async function launchBrowser(extraArgs = []) {
   // Its own profile each time, and nothing that would reach the network. No
   // display either, whatever the caller's environment names: headless, it
   // needs none, and given one that does not answer, it gives pages no WebGL.
@@ -67,7 +67,7 @@ async function launchBrowser() {
     protocolTimeout: PAGE_DEADLINE_MS + 60000,
     args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--no-first-run', '--disable-quic', '--window-size=1100,1000'],
+           '--no-first-run', '--disable-quic', '--window-size=1100,1000', ...extraArgs],
   });
 }
 
