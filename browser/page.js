@@ -88,11 +88,11 @@ function start() {
       m.FS.init(null, outputSink(1), outputSink(2));
     }],
     onRuntimeInitialized: () => {
-      run.initialized = true;
-      if (run.closing) module._voxelview_request_close();
+      current.initialized = true;
+      if (current.closing) module._voxelview_request_close();
     },
     onExit: (status) => {
-      run.finished = true;
+      current.finished = true;
       // As a shell shows it: the desktop's exit(-1) is 255.
       document.title = `voxelview: ended (status ${status & 255})`;
       // An ended program does not hold the pointer.
@@ -101,9 +101,15 @@ function start() {
       ended();
     },
     onAbort: (what) => {
-      run.finished = true;
-      output.append(`\n[the program stopped: ${what}]\n`);
-      document.title = 'voxelview: aborted';
+      // The runtime may abort again on its way out: the first says why.
+      if (current.finished) return;
+      current.finished = true;
+      if (current.initialized) {
+        output.append(`\n[the program stopped: ${what}]\n`);
+        document.title = 'voxelview: aborted';
+      } else {
+        fail(`The viewer could not start: ${what}`);
+      }
       ended();
     },
   };

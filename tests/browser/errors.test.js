@@ -28,19 +28,38 @@ function desktopOutput(script) {
   return result.stdout + result.stderr;
 }
 
-// A copy of the site whose data holds `script` as Blocks.lua.
-function siteWith(script) {
+// A copy of the site whose data holds `script` as Blocks.lua (ours if null),
+// without the files named in `missing`.
+function siteWith(script, missing = []) {
   const dir = support.temporaryDirectory('site');
   for (const entry of fs.readdirSync(support.SITE)) {
-    if (entry !== 'data') fs.symlinkSync(path.join(support.SITE, entry), path.join(dir, entry));
+    if (entry !== 'data' && !missing.includes(entry)) {
+      fs.symlinkSync(path.join(support.SITE, entry), path.join(dir, entry));
+    }
   }
   fs.mkdirSync(path.join(dir, 'data'));
   for (const entry of fs.readdirSync(path.join(support.SITE, 'data'))) {
-    fs.copyFileSync(path.join(support.SITE, 'data', entry), path.join(dir, 'data', entry));
+    if (!missing.includes(`data/${entry}`)) {
+      fs.copyFileSync(path.join(support.SITE, 'data', entry), path.join(dir, 'data', entry));
+    }
   }
-  fs.writeFileSync(path.join(dir, 'data', 'Blocks.lua'), script);
+  if (script !== null) fs.writeFileSync(path.join(dir, 'data', 'Blocks.lua'), script);
   return dir;
 }
+
+// Pages that cannot run the viewer at all say why, and their title ends as a
+// failed program's: no page is left unchanged and silent.
+const CANNOT_START = [
+  { name: 'a browser that gives the page no WebGL 2', args: ['--disable-webgl'],
+    output: 'voxelview: cannot open a 1024 x 768 WebGL 2 canvas: this browser gives the page no WebGL 2\n',
+    status: /^The viewer has ended\.$/ },
+  { name: 'a site without the program\'s .wasm', missing: ['voxelview.wasm'], output: '',
+    status: /^The viewer could not start: [^]*wasm/ },
+  { name: 'a site without the program', missing: ['voxelview.js'], output: '',
+    status: /^cannot load voxelview\.js$/ },
+  { name: 'a site without its data', missing: ['data/AO.png'], output: '',
+    status: /^cannot load data\/AO\.png: 404$/ },
+];
 
 test('a broken Blocks.lua', async (t) => {
   const browser = await support.launchBrowser();
@@ -56,6 +75,25 @@ test('a broken Blocks.lua', async (t) => {
         support.assertNoErrors(page);
         await page.close();
       } finally {
+        await server.close();
+      }
+    });
+  }
+});
+
+test('a page that cannot start', async (t) => {
+  for (const c of CANNOT_START) {
+    await t.test(c.name, async () => {
+      const server = await support.startServer({ site: siteWith(null, c.missing || []) });
+      const browser = await support.launchBrowser(c.args || []);
+      try {
+        const page = await support.openPage(browser, server.url('index.html'));
+        await support.waitForTitle(page, /^voxelview: ended \(status 255\)$/, 120000);
+        assert.match(await page.$eval('#status', (e) => e.textContent), c.status);
+        assert.equal(await page.$eval('#output', (e) => e.textContent), c.output);
+        support.assertNoErrors(page);
+      } finally {
+        await browser.close();
         await server.close();
       }
     });

@@ -3,7 +3,7 @@
 // Escape ends the program with status 0, also after the browser took an
 // Escape of its own to release the pointer; a host that does not isolate
 // the page is made up for by the page's service worker, and where that cannot
-// run either the page says why it does not start.
+// run either the page runs the program without threads.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -92,15 +92,19 @@ test('the page\'s input', async (t) => {
     await page.close();
   });
 
-  await t.test('where it cannot isolate itself either, the page says what its server must send',
+  await t.test('where it cannot isolate itself either, the page runs without threads and says why',
                async () => {
     const page = await support.openPage(browser);
     await page.setBypassServiceWorker(true);
     await page.goto(plain.url('index.html'));
-    await page.waitForFunction(
-        () => /Cross-Origin-Embedder-Policy: require-corp/.test(document.getElementById('status').textContent),
-        { timeout: 60000 });
-    assert.equal(await page.evaluate(() => run), null);
+    await support.waitForProgram(page);
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
+    assert.equal(await page.$eval('#build', (e) => e.textContent),
+                 '(without worker threads: its server sends no isolation headers)');
+    await page.waitForFunction(() => run.module._voxelview_frames_drawn() > 0,
+                               { timeout: support.PAGE_DEADLINE_MS, polling: 100 });
+    await page.keyboard.press('Escape');
+    await support.waitForTitle(page, /^voxelview: ended \(status 0\)$/, 60000);
     support.assertNoErrors(page);
     await page.close();
   });
