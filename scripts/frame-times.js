@@ -1,13 +1,16 @@
-// node scripts/frame-times.js [--rounds N] [--frames N] [--site DIR]...: the
-// viewer's start-up and frame times on the desktop and in the browser, side by
-// side, in turns (desktop, browser, desktop, ...) so that a busy machine slows
-// both alike.
+// node scripts/frame-times.js [--rounds N] [--frames N] [--targets LIST] [--site DIR]...:
+// the viewer's start-up and frame times on the desktop and in browsers, side
+// by side, in turns (desktop, each browser, desktop, ...) so that a busy
+// machine slows all alike.
 //
-// - Desktop: build/bench/vx_frame_bench in data/, on an Xvfb of its own
+// - desktop: build/bench/vx_frame_bench in data/, on an Xvfb of its own
 //   (Mesa's llvmpipe), paced at 60 Hz as the viewer is.
-// - Browser: build-web/site/ (or each --site in turn, to compare builds)
-//   served as ./web serves it, in Debian's Chromium headless with software
-//   WebGL (SwiftShader), launched as the browser tests launch it.
+// - a browser case of tests/browser/engines.js (chromium, chromium_nothreads,
+//   firefox, firefox_nothreads): build-web/site/ (or each --site in turn, to
+//   compare builds) served as ./web serves it and opened in that engine as
+//   the browser tests open it, with or without threads as the case has it
+//   (Chromium headless with software WebGL, SwiftShader; Firefox in a window
+//   on an Xvfb of its own, Mesa's llvmpipe).
 //   index.html?shot gives the time from the start of the page's load to the
 //   first full view ("shot ready" in the title, seen by a mutation observer)
 //   and the frames drawn by then; index.html then gives the frame-to-frame
@@ -16,9 +19,11 @@
 //   clamp chained timers to 4 ms).
 //
 // --rounds: how many turns (3); --frames: frames of flight timed after the
-// first full view (300). Needs the native build with its tests (./test builds
-// both) and the browser build (./web --build-only). Prints each round and the
-// medians of the rounds.
+// first full view (300); --targets: comma-separated, in the order of a turn
+// (desktop,chromium). Needs the native build with its tests (./test builds
+// both) and the browser build (./web --build-only). Prints each round, the
+// medians of the rounds, and each browser's ratios to the desktop and, for a
+// case without threads, to the same engine with them.
 'use strict';
 
 const fs = require('node:fs');
@@ -30,18 +35,31 @@ process.env.VX_BUILD ||= path.join(ROOT, 'build');
 process.env.VX_WEB_BUILD ||= path.join(ROOT, 'build-web');
 process.env.VX_NODE_MODULES ||= path.join(process.env.VX_BUILD, 'tests', 'browser', 'npm', 'node_modules');
 const support = require('../tests/browser/support.js');
+const engines = require('../tests/browser/engines.js');
 
 function parseArguments(argv) {
-  const options = { rounds: 3, frames: 300, sites: [] };
+  const options = { rounds: 3, frames: 300, sites: [], targets: ['desktop', 'chromium'] };
+  const usage = () => {
+    console.error('usage: node scripts/frame-times.js [--rounds N] [--frames N] [--targets LIST] [--site DIR]...');
+    process.exit(2);
+  };
   for (let i = 0; i < argv.length; i++) {
     const value = argv[i + 1];
     if ((argv[i] === '--rounds' || argv[i] === '--frames') && /^[1-9][0-9]*$/.test(value || '')) {
       options[argv[i].slice(2)] = Number(value);
     } else if (argv[i] === '--site' && value) {
       options.sites.push(path.resolve(value));
+    } else if (argv[i] === '--targets' && value) {
+      options.targets = value.split(',');
+      for (const t of options.targets) {
+        const c = engines.CASES[t];
+        if (t !== 'desktop' && !(c && (c.engine === 'chromium' || c.engine === 'firefox'))) {
+          console.error(`frame-times: no such target: ${t}`);
+          usage();
+        }
+      }
     } else {
-      console.error('usage: node scripts/frame-times.js [--rounds N] [--frames N] [--site DIR]...');
-      process.exit(2);
+      usage();
     }
     i++;
   }
@@ -49,7 +67,7 @@ function parseArguments(argv) {
   return options;
 }
 
-const { rounds, frames: flightFrames, sites } = parseArguments(process.argv.slice(2));
+const { rounds, frames: flightFrames, sites, targets } = parseArguments(process.argv.slice(2));
 
 // Slow software WebGL on a busy machine takes minutes; each wait ends as soon
 // as its condition holds.
@@ -177,10 +195,12 @@ async function waitOnPage(page, what, condition, argument) {
   }
 }
 
-async function browserRound(browser, server) {
+// One round of a browser target: { browser (puppeteer's), url(page), gpu }.
+async function browserRound(target) {
+  const { browser } = target;
   const shotPage = await support.openPage(browser);
   await shotPage.evaluateOnNewDocument(watchPage);
-  await shotPage.goto(server.url('index.html?shot'));
+  await shotPage.goto(target.url('index.html?shot'));
   await waitOnPage(shotPage, 'index.html?shot never showed its first full view',
                    () => window.__times.ready !== null);
   const shot = await shotPage.evaluate(() => window.__times);
@@ -188,14 +208,14 @@ async function browserRound(browser, server) {
 
   const page = await support.openPage(browser);
   await page.evaluateOnNewDocument(watchPage);
-  const gpuBefore = gpuProcessCpuMs(browser);
-  await page.goto(server.url('index.html'));
+  const gpuBefore = target.gpu ? gpuProcessCpuMs(browser) : 0;
+  await page.goto(target.url('index.html'));
   const lastFrame = shot.readyFrames + flightFrames;
   await waitOnPage(page, `index.html never drew frame ${lastFrame}`,
                    (n) => window.__times.frames.length > 0 &&
                           window.__times.frames[window.__times.frames.length - 1][1] >= n, lastFrame);
   const { frames } = await page.evaluate(() => window.__times);
-  const gpuMs = gpuProcessCpuMs(browser) - gpuBefore;
+  const gpuMs = target.gpu ? gpuProcessCpuMs(browser) - gpuBefore : NaN;
   await page.close();
 
   // Frames that passed between two reads share the time between them.
@@ -221,21 +241,50 @@ async function browserRound(browser, server) {
 
 function line(name, r) {
   const f = (v) => v.toFixed(1).padStart(7);
-  return `${name.padEnd(8)} ${String(Math.round(r.fullMs)).padStart(8)} ${String(r.fullFrame).padStart(6)} ` +
+  const gpu = !(r.gpuMsPerFrame >= 0) ? '' : `GPU process ${r.gpuMsPerFrame.toFixed(1)} CPU ms a frame; `;
+  return `${name.padEnd(22)} ${String(Math.round(r.fullMs)).padStart(8)} ${String(r.fullFrame).padStart(6)} ` +
          `${f(r.loading.median)} ${f(r.loading.p90)} ${f(r.loading.mean)} ` +
          `${f(r.flight.median)} ${f(r.flight.p90)} ${f(r.flight.mean)}` +
-         (r.initializedMs !== undefined ? `   (runtime up at ${Math.round(r.initializedMs)} ms; ` +
-                                          `GPU process ${r.gpuMsPerFrame.toFixed(1)} CPU ms a frame; ` +
+         (r.initializedMs !== undefined ? `   (runtime up at ${Math.round(r.initializedMs)} ms; ${gpu}` +
                                           `${r.jumps} reads saw more than one new frame)` : '');
 }
 
 async function main() {
-  const servers = [];
-  for (const site of sites) servers.push(await support.startServer({ site }));
-  const browser = await support.launchBrowser();
-  const names = ['desktop', ...sites.map((site, n) => sites.length === 1 ? 'browser' : `site ${n + 1}`)];
-  const results = names.map(() => []);
-  const header = `${''.padEnd(8)} ${'full ms'.padStart(8)} ${'frame'.padStart(6)} ` +
+  const servers = { true: [], false: [] };
+  for (const site of sites) {
+    for (const isolation of [true, false]) servers[isolation].push(await support.startServer({ site, isolation }));
+  }
+  // One browser of each engine, launched as its first case has it (the cases
+  // of one engine launch it alike, but for Firefox's refusal of service
+  // workers, which the isolated site does not need).
+  const browsers = new Map();
+  const names = [];
+  const rows = [];  // { name, run }
+  for (const t of targets) {
+    if (t === 'desktop') {
+      names.push('desktop');
+      rows.push({ name: 'desktop', run: desktopRound });
+      continue;
+    }
+    const c = engines.CASES[t];
+    if (!browsers.has(c.engine)) {
+      const options = Object.values(engines.CASES).filter((k) => k.engine === c.engine)
+        .reduce((all, k) => ({ args: [...(all.args || []), ...((k.options || {}).args || [])],
+                               prefs: { ...(all.prefs || {}), ...((k.options || {}).prefs || {}) } }), {});
+      browsers.set(c.engine, await engines.launch(c.engine, options));
+    }
+    const browser = browsers.get(c.engine).puppeteer;
+    sites.forEach((site, n) => {
+      const name = sites.length === 1 ? t : `${t} site ${n + 1}`;
+      const server = servers[c.isolation][n];
+      names.push(name);
+      rows.push({ name, case: t, site: n,
+                  run: () => browserRound({ browser, url: (page) => engines.caseUrl(c, server, page),
+                                            gpu: c.engine === 'chromium' }) });
+    });
+  }
+  const results = rows.map(() => []);
+  const header = `${''.padEnd(22)} ${'full ms'.padStart(8)} ${'frame'.padStart(6)} ` +
                  `${'load'.padStart(7)} ${'p90'.padStart(7)} ${'mean'.padStart(7)} ` +
                  `${'flight'.padStart(7)} ${'p90'.padStart(7)} ${'mean'.padStart(7)}`;
   try {
@@ -246,15 +295,15 @@ async function main() {
     sites.forEach((site, n) => { if (sites.length > 1) console.log(`site ${n + 1}: ${site}`); });
     console.log(header);
     for (let r = 0; r < rounds; r++) {
-      for (let n = 0; n < names.length; n++) {
-        const result = n === 0 ? await desktopRound() : await browserRound(browser, servers[n - 1]);
+      for (let n = 0; n < rows.length; n++) {
+        const result = await rows[n].run();
         results[n].push(result);
-        console.log(line(names[n], result));
+        console.log(line(rows[n].name, result));
       }
     }
   } finally {
-    await browser.close();
-    for (const server of servers) await server.close();
+    for (const browser of browsers.values()) await browser.close();
+    for (const server of [...servers.true, ...servers.false]) await server.close();
   }
   const summary = (list) => ({
     fullMs: median(list.map((r) => r.fullMs)),
@@ -269,13 +318,22 @@ async function main() {
   });
   console.log(`\nmedians of the ${rounds} rounds`);
   console.log(header);
-  names.forEach((name, n) => console.log(line(name, summary(results[n]))));
-  for (let n = 1; n < names.length; n++) {
-    const ratio = (pick) => median(results[0].map((d, r) => pick(results[n][r]) / pick(d))).toFixed(2);
-    console.log(`${names[n]} / desktop, median of the rounds' ratios: first full view ` +
+  rows.forEach((row, n) => console.log(line(row.name, summary(results[n]))));
+  // Ratios of two rows, as the median of the rounds' ratios.
+  const compare = (a, b, what) => {
+    const ratio = (pick) => median(results[b].map((base, r) => pick(results[a][r]) / pick(base))).toFixed(2);
+    console.log(`${rows[a].name} / ${what}, median of the rounds' ratios: first full view ` +
                 `${ratio((r) => r.fullMs)}x, flight frame interval median ${ratio((r) => r.flight.median)}x, ` +
                 `p90 ${ratio((r) => r.flight.p90)}x, mean ${ratio((r) => r.flight.mean)}x`);
-  }
+  };
+  const desktop = rows.findIndex((row) => row.name === 'desktop');
+  rows.forEach((row, n) => {
+    if (row.case === undefined) return;
+    if (desktop >= 0) compare(n, desktop, 'desktop');
+    const threaded = row.case.endsWith('_nothreads')
+      ? rows.findIndex((o) => o.case === row.case.replace(/_nothreads$/, '') && o.site === row.site) : -1;
+    if (threaded >= 0) compare(n, threaded, rows[threaded].name);
+  });
 }
 
 main().catch((error) => {

@@ -8,7 +8,8 @@
 // - webkit: WebKitGTK's MiniBrowser in a window on an Xvfb of its own, driven
 //   by WebKitWebDriver over W3C WebDriver (selenium-webdriver).
 //
-// launch(engine, options) gives a browser with open(url) -> page and close();
+// launch(engine, options) gives a browser with open(url) -> page and close()
+// (and, where puppeteer drives it, its puppeteer browser);
 // a page has title(), waitFor(fn, timeout, ...args), waitForTitle(pattern),
 // evaluate(fn, ...args), pressEscape(), canvasPixels(), errors() and close().
 'use strict';
@@ -42,6 +43,7 @@ function puppeteerPage(page) {
 async function launchChromium(options) {
   const browser = await support.launchBrowser(options.args || []);
   return {
+    puppeteer: browser,
     open: async (url) => puppeteerPage(await support.openPage(browser, url)),
     close: () => browser.close(),
   };
@@ -74,6 +76,7 @@ async function launchFirefox(options) {
     throw error;
   }
   return {
+    puppeteer: browser,
     open: async (url) => puppeteerPage(await support.openPage(browser, url)),
     close: async () => {
       await browser.close();
@@ -225,10 +228,43 @@ async function launchWebKit(options) {
 
 const LAUNCHERS = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
 
+const WITH_THREADS = '(with eight worker threads)';
+const without = (why) => `(without worker threads: ${why})`;
+
+// Each engine with each build, as a visitor meets it: the engine, how it is
+// launched, whether the site's server sends the isolation headers, the host
+// name the page is opened by, and what the page says it runs.
+const CASES = {
+  chromium: { engine: 'chromium', isolation: true, build: WITH_THREADS },
+  // A name that is not this machine's own is not a secure context: a phone
+  // that opens ./web --host 0.0.0.0 by the server's network address.
+  chromium_nothreads: {
+    engine: 'chromium', isolation: true, host: 'voxel.test',
+    options: { args: ['--host-resolver-rules=MAP voxel.test 127.0.0.1'] },
+    build: without('this page is not served securely'),
+  },
+  firefox: { engine: 'firefox', isolation: true, build: WITH_THREADS },
+  // A host without the isolation headers, in a browser that refuses service
+  // workers (as some private windows do).
+  firefox_nothreads: {
+    engine: 'firefox', isolation: false, options: { prefs: { 'dom.serviceWorkers.enabled': false } },
+    build: without('its server sends no isolation headers'),
+  },
+  // WebKitGTK as shipped isolates the page but shares no memory with workers;
+  // with shared memory turned on, it runs the page as Safari does.
+  webkit_nothreads: { engine: 'webkit', isolation: true, build: without('this browser shares no memory with workers') },
+  webkit: { engine: 'webkit', isolation: true, options: { env: { JSC_useSharedArrayBuffer: '1' } }, build: WITH_THREADS },
+};
+
+// The address of `page` on `server` (support.startServer's) for a case.
+function caseUrl(c, server, page) {
+  return server.url(page).replace('//127.0.0.1:', `//${c.host || '127.0.0.1'}:`);
+}
+
 function launch(engine, options = {}) {
   const launcher = LAUNCHERS[engine];
   if (!launcher) throw new Error(`no such engine: ${engine}`);
   return launcher(options);
 }
 
-module.exports = { launch };
+module.exports = { CASES, caseUrl, launch };

@@ -16,34 +16,11 @@ const test = require('node:test');
 const support = require('./support');
 const engines = require('./engines');
 
-const WITH_THREADS = '(with eight worker threads)';
-const without = (why) => `(without worker threads: ${why})`;
-
-const CASES = {
-  // A name that is not this machine's own is not a secure context: a phone
-  // that opens ./web --host 0.0.0.0 by the server's network address.
-  chromium_nothreads: {
-    engine: 'chromium', host: 'voxel.test', options: { args: ['--host-resolver-rules=MAP voxel.test 127.0.0.1'] },
-    build: without('this page is not served securely'),
-  },
-  firefox: { engine: 'firefox', build: WITH_THREADS },
-  // A host without the isolation headers, in a browser that refuses service
-  // workers (as some private windows do).
-  firefox_nothreads: {
-    engine: 'firefox', isolation: false, options: { prefs: { 'dom.serviceWorkers.enabled': false } },
-    build: without('its server sends no isolation headers'),
-  },
-  // WebKitGTK as shipped isolates the page but shares no memory with workers.
-  webkit_nothreads: { engine: 'webkit', build: without('this browser shares no memory with workers') },
-  // With shared memory turned on, as Safari has it on an isolated page.
-  webkit: { engine: 'webkit', options: { env: { JSC_useSharedArrayBuffer: '1' } }, build: WITH_THREADS },
-};
-
 const BROKEN_SCRIPT = 'Blocks = {\n  { ID = 1,\n';
 
 const name = process.env.VX_ENGINE_CASE;
-const c = CASES[name];
-if (!c) throw new Error(`VX_ENGINE_CASE must name one of ${Object.keys(CASES).join(', ')}, not ${name}`);
+const c = engines.CASES[name];
+if (!c) throw new Error(`VX_ENGINE_CASE must name one of ${Object.keys(engines.CASES).join(', ')}, not ${name}`);
 
 // The sky (the top quarter, the clear colour in the desktop's picture) within
 // one level, and 97 % of all pixels within 8 levels in every channel.
@@ -70,11 +47,10 @@ test(`the page in ${name}`, async () => {
   const brokenOutput = support.run(path.join(support.BUILD, 'tools', 'voxeltool'), ['blocks'],
                                    { cwd: scriptDir, expectStatus: 255 });
 
-  const server = await support.startServer({ isolation: c.isolation !== false });
+  const server = await support.startServer({ isolation: c.isolation });
   const browser = await engines.launch(c.engine, c.options || {});
   try {
-    const url = server.url('index.html?shot').replace('127.0.0.1', c.host || '127.0.0.1');
-    const page = await browser.open(url);
+    const page = await browser.open(engines.caseUrl(c, server, 'index.html?shot'));
     const started = Date.now();
     await page.waitForTitle(/^voxelview: shot ready$/);
     console.log(`${name}: shot ready ${Date.now() - started} ms after the page's load`);
