@@ -27,11 +27,12 @@ package_packages=(
 )
 # groff-base renders the man page for the test that holds it to --help,
 # desktop-file-utils checks the menu entry, npm installs the glTF validator
-# and the browser tests' driver, chromium runs the browser tests.
+# and the browser tests' drivers; chromium, firefox-esr and WebKitGTK's
+# MiniBrowser with its WebDriver (webkit2gtk-driver) run the browser tests.
 test_packages=(
   "${web_packages[@]}"
   "${package_packages[@]}"
-  chromium
+  chromium firefox-esr webkit2gtk-driver
   libgtest-dev libbenchmark-dev
   xvfb libx11-dev libxtst-dev
   libtinygltf-dev nodejs npm ca-certificates
