@@ -1,8 +1,9 @@
 // node scripts/web-download-size.js [SITE]: what a first visit to the page
 // downloads, file by file, as browser/serve.js sends it: every file of the
-// site (build-web/site/ unless told otherwise: the page, the program's script,
-// its .wasm and worker script, the data files), asked for once without
-// compression and once with each encoding the server offers.
+// site (build-web/site/ unless told otherwise: the page, both builds of the
+// program with their scripts, the data files), asked for once without
+// compression and once with each encoding the server offers; then the total
+// of a visit with each build, since a page fetches only the one it runs.
 'use strict';
 
 const fs = require('node:fs');
@@ -61,9 +62,21 @@ async function main() {
     console.log(`${row.name.padEnd(24)} ${kb(row.raw.bytes)} ${cell(row.gzip)} ${cell(row.br)}`);
     for (const key of Object.keys(total)) total[key] += row[key].bytes;
   }
-  console.log(`${'total'.padEnd(24)} ${kb(total.raw)} ${kb(total.gzip)}${' '.repeat(8)} ${kb(total.br)}`);
-  console.log(`\n${rows.length} files; bodies only (no headers), KiB = 1024 bytes; ` +
-              `${(total.br / 1e6).toFixed(2)} MB with br, ${(total.gzip / 1e6).toFixed(2)} MB with gzip.`);
+  console.log(`${'all files'.padEnd(24)} ${kb(total.raw)} ${kb(total.gzip)}${' '.repeat(8)} ${kb(total.br)}`);
+  // What a visit fetches: the page, its data, and one build (the isolation
+  // worker too where the page isolates itself through it).
+  const visits = [
+    ['a visit with threads', /^(index\.html|page\.js|data\/.*|voxelview\.(js|wasm|worker\.js))$/],
+    ['a visit without threads', /^(index\.html|page\.js|data\/.*|voxelview-nothreads\.(js|wasm))$/],
+  ];
+  for (const [label, files] of visits) {
+    const sum = { raw: 0, gzip: 0, br: 0 };
+    for (const row of rows.filter((r) => files.test(r.name))) {
+      for (const key of Object.keys(sum)) sum[key] += row[key].bytes;
+    }
+    console.log(`${label.padEnd(24)} ${kb(sum.raw)} ${kb(sum.gzip)}${' '.repeat(8)} ${kb(sum.br)}`);
+  }
+  console.log(`\n${rows.length} files; bodies only (no headers), KiB = 1024 bytes.`);
 }
 
 main().catch((error) => {
