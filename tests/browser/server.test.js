@@ -1,14 +1,17 @@
 // The site's server: isolated pages, compressed bodies that decompress to the
-// files, and nothing outside the site.
+// files, nothing outside the site, and, serving the network, the addresses
+// another device opens.
 'use strict';
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
 const test = require('node:test');
 const zlib = require('node:zlib');
-const { SITE, startServer } = require('./support');
+const { spawn } = require('node:child_process');
+const { SITE, SOURCE, startServer } = require('./support');
 
 function get(url, { method = 'GET', headers = {} } = {}) {
   return new Promise((resolve, reject) => {
@@ -71,4 +74,56 @@ test('the server', async (t) => {
     const response = await get(server.url('index.html'), { method: 'POST' });
     assert.equal(response.status, 405);
   });
+});
+
+// Runs serve.js as ./web does and gives the first `lines` lines it printed.
+async function serveProcess(args, lines) {
+  const child = spawn(process.execPath, [path.join(SOURCE, 'browser', 'serve.js'), SITE, ...args],
+                      { stdio: ['ignore', 'pipe', 'pipe'] });
+  let stdout = '';
+  let stderr = '';
+  child.stderr.on('data', (data) => { stderr += data; });
+  await new Promise((resolve, reject) => {
+    const deadline = setTimeout(() => reject(new Error(`serve.js said nothing in 30 s: ${stderr}`)), 30000);
+    child.stdout.on('data', (data) => {
+      stdout += data;
+      if (stdout.split('\n').length > lines) {
+        clearTimeout(deadline);
+        resolve();
+      }
+    });
+    child.once('exit', (code, signal) => {
+      clearTimeout(deadline);
+      reject(new Error(`serve.js ended with status ${code} (signal ${signal}): ${stderr}`));
+    });
+  });
+  return {
+    lines: stdout.trim().split('\n'),
+    stop: () => new Promise((resolve) => { child.once('exit', resolve); child.kill('SIGTERM'); }),
+  };
+}
+
+test('serving the network, ./web names the addresses to open and what runs there', async () => {
+  const server = await serveProcess(['--host', '0.0.0.0', '--port', '0'], 3);
+  try {
+    const [first, open, why] = server.lines;
+    const port = Number(/ port (\d+) /.exec(first)[1]);
+    const expected = Object.values(os.networkInterfaces()).flat()
+      .filter((i) => !i.internal && (i.family === 'IPv4' || i.family === 4))
+      .map((i) => `http://${i.address}:${port}/`);
+    if (expected.length === 0) {
+      assert.equal(open, 'This machine has no network address besides its loopback.');
+    } else {
+      assert.deepEqual(open.replace(/^Open on another device: /, '').split(/ +/), expected);
+      // What another device gets at that address: the page, without isolation
+      // lost on the way.
+      const response = await get(`${expected[0]}index.html`);
+      assert.equal(response.status, 200);
+      assert.equal(response.headers['cross-origin-embedder-policy'], 'require-corp');
+    }
+    assert.match(why, /runs without worker threads/);
+    assert.match(why, new RegExp(`http://127\\.0\\.0\\.1:${port}/`));
+  } finally {
+    await server.stop();
+  }
 });
