@@ -15,6 +15,7 @@ extern "C" {
 
 #include "blocks/BlockClass.h"
 #include "blocks/DataFolder.h"
+#include "blocks/ScriptTimeLimit.h"
 #include "platform/FatalError.h"
 
 namespace {
@@ -189,11 +190,18 @@ void TLuaHandler::LoadAllBlocks() {
   lua_State* L = LuaState;
   lua_createtable(L, 0, 0);
   lua_setfield(L, LUA_GLOBALSINDEX, "Blocks");
-  if (luaL_loadfile(L, TDataFolder::PathOf(BLOCK_FILE_PATH).c_str()) != 0)
+  const std::string path = TDataFolder::PathOf(BLOCK_FILE_PATH);
+  if (luaL_loadfile(L, path.c_str()) != 0)
     FatalError("Lua Error: Error while loading lua script:\n\"" + MessageAt(L, -1) + "\"");
+  // The records' metamethods are the script's code too, so they run within
+  // the same bound. The limit ends before any other message is written.
+  TScriptTimeLimit::Start(L, path);
+  std::string error;
   if (lua_pcall(L, 0, 0, 0) != 0)
-    FatalError("Lua Error: Error while executing lua script:\n\"" + MessageAt(L, -1) + "\"");
-  const std::string error = LoadRecords(L);
+    error = "Lua Error: Error while executing lua script:\n\"" + MessageAt(L, -1) + "\"";
+  else
+    error = LoadRecords(L);
+  TScriptTimeLimit::Stop(L);
   if (!error.empty()) FatalError(error);
 }
 
