@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 struct lua_State;
@@ -20,6 +21,8 @@ struct lua_State;
 // next instruction; and if no Lua instruction runs for GRACE_MILLISECONDS more
 // (a script stuck in C code, in a hook of its own or in a finalizer, where Lua
 // runs no hooks), the watchdog ends the program itself with the same message.
+// The watchdog's thread is started only once the script could need it, so a
+// short plain script loads as fast as it did without a limit.
 class TScriptTimeLimit {
  public:
   // Long enough for any script that does what a block script is for on a
@@ -39,8 +42,13 @@ class TScriptTimeLimit {
   // voxeltool write it: the error of a failing script, naming the limit.
   static std::string Message(const std::string& scriptPath);
 
-  // Starts the clock for the script at `scriptPath` about to run in `L`.
-  static void Start(lua_State* L, const std::string& scriptPath);
+  using TCFunction = int (*)(lua_State*);
+  // Starts the clock for the script at `scriptPath` about to run in `L`, a
+  // fresh state with the standard libraries. `quick` are the caller's own C
+  // functions that the script's run calls and that return at once, apart from
+  // the Lua they call (see ProbeHook in the source).
+  static void Start(lua_State* L, const std::string& scriptPath,
+                    std::initializer_list<TCFunction> quick = {});
   // The script and its records are done in time: nothing of the limit stays
   // behind (no hook of its own on `L`, no thread).
   static void Stop(lua_State* L);

@@ -16,6 +16,7 @@ const std::vector<TEndlessScript>& EndlessScripts() {
       {"a loop", "while true do end"},
       {"a loop after output", "print('started') io.write('still here') while true do end",
        "started\nstill here"},
+      {"a loop of calls that return at once", "local t = {} while true do rawset(t, 1, type(t)) end"},
       {"a loop that catches the errors raised in it",
        "while true do pcall(function() while true do end end) end"},
       {"a loop that catches errors with a handler",
