@@ -24,9 +24,8 @@ using TClock = TScriptWatchdog::TClock;
 // alone. The string functions are not among them: one call can build or scan a
 // string of any size.
 constexpr std::pair<const char*, const char*> kQuickFunctions[] = {
-    {"table", "insert"}, {nullptr, "setmetatable"}, {nullptr, "getmetatable"},
-    {nullptr, "rawget"}, {nullptr, "rawset"},       {nullptr, "type"},
-    {nullptr, "pairs"},  {nullptr, "next"},
+    {"table", "insert"}, {nullptr, "setmetatable"}, {nullptr, "getmetatable"}, {nullptr, "rawget"},
+    {nullptr, "rawset"}, {nullptr, "type"},         {nullptr, "pairs"},        {nullptr, "next"},
 };
 
 // The running script's limit. The hooks are plain functions and find it here;
@@ -89,7 +88,8 @@ void ProbeHook(lua_State* L, lua_Debug* ar) {
     lua_getinfo(L, "f", ar);
     const lua_CFunction called = lua_tocfunction(L, -1);
     lua_settop(L, -2);
-    if (!called || std::ranges::find(Limit.Quick, called) != Limit.Quick.end()) return;
+    if (!called) return;
+    if (std::find(Limit.Quick.begin(), Limit.Quick.end(), called) != Limit.Quick.end()) return;
   }
   if (!Limit.Watched) StartWatchdog();
   // Coroutines made before this keep their copy of the probe until their next event.

@@ -52,11 +52,10 @@ void TScriptWatchdog::Start(TClock::time_point deadline, TClock::duration grace,
   Stop();
   auto watch = std::make_shared<TWatch>();
   Current() = watch;
-  std::thread(
-      [watch, deadline, grace, interrupt = std::move(interrupt), giveUp = std::move(giveUp)] {
-        Watch(watch, deadline, grace, interrupt, giveUp);
-      })
-      .detach();
+  std::thread([watch, deadline, grace, interrupt = std::move(interrupt),
+               giveUp = std::move(giveUp)] {
+    Watch(watch, deadline, grace, interrupt, giveUp);
+  }).detach();
 }
 
 void TScriptWatchdog::Stop() {

@@ -37,7 +37,8 @@ TProcessResult Blocks(const std::string& script) {
 // SECONDS - 3 seconds and at most SECONDS - 2.
 const std::string kMostOfTheBound =
     "local start = os.time()\n"
-    "repeat until os.time() - start >= " + std::to_string(TScriptTimeLimit::SECONDS - 2) + "\n";
+    "repeat until os.time() - start >= " +
+    std::to_string(TScriptTimeLimit::SECONDS - 2) + "\n";
 
 struct TInTimeCase {
   const char* Name;
@@ -51,7 +52,8 @@ TEST(ScriptTimeLimitTest, ScriptsThatFinishInTimeLoadAsBefore) {
   ASSERT_NE(plain.Stdout, "");
   const TInTimeCase cases[] = {
       {"most of the bound spent in a loop", kMostOfTheBound},
-      {"a count hook of its own", "Counted = 0 debug.sethook(function() Counted = Counted + 1 end, '', 1)\n"},
+      {"a count hook of its own",
+       "Counted = 0 debug.sethook(function() Counted = Counted + 1 end, '', 1)\n"},
       {"a line hook of its own, kept while the records are read",
        "debug.sethook(function() end, 'l')\n"},
       {"the hook removed", "debug.sethook()\n"},

@@ -16,7 +16,8 @@ const std::vector<TEndlessScript>& EndlessScripts() {
       {"a loop", "while true do end"},
       {"a loop after output", "print('started') io.write('still here') while true do end",
        "started\nstill here"},
-      {"a loop of calls that return at once", "local t = {} while true do rawset(t, 1, type(t)) end"},
+      {"a loop of calls that return at once",
+       "local t = {} while true do rawset(t, 1, type(t)) end"},
       {"a loop that catches the errors raised in it",
        "while true do pcall(function() while true do end end) end"},
       {"a loop that catches errors with a handler",
@@ -27,7 +28,8 @@ const std::vector<TEndlessScript>& EndlessScripts() {
        "local co = coroutine.wrap(function() while true do coroutine.yield() end end)\n"
        "while true do co() end"},
       {"the hook removed, then a loop", "debug.sethook() while true do end"},
-      {"the hook replaced by an empty one", "debug.sethook(function() end, '', 0) while true do end"},
+      {"the hook replaced by an empty one",
+       "debug.sethook(function() end, '', 0) while true do end"},
       {"the hook replaced by a rare one of its own",
        "debug.sethook(function() end, '', 1e8) while true do end"},
       {"the hook removed again and again", "while true do debug.sethook() end"},
@@ -65,6 +67,10 @@ void ExpectEveryEndlessScriptStopped(const std::vector<std::string>& argv,
     TChildProcess Child;
     std::optional<TProcessResult> Result;
   };
+  // Each of them spins a core until it is stopped: at the lowest priority, so
+  // that tests running beside them keep the cores they count on.
+  std::vector<std::string> niced = {"/usr/bin/nice", "-n", "19"};
+  niced.insert(niced.end(), argv.begin(), argv.end());
   std::vector<std::unique_ptr<TRun>> runs;
   for (const TEndlessScript& script : scripts) {
     auto run = std::make_unique<TRun>();
@@ -72,12 +78,12 @@ void ExpectEveryEndlessScriptStopped(const std::vector<std::string>& argv,
     run->Folder.Write("Blocks.lua", script.Script);
     TProcessOptions options;
     options.WorkingDirectory = run->Folder.Path().string();
-    ASSERT_TRUE(run->Child.Start(argv, options)) << argv[0];
+    ASSERT_TRUE(run->Child.Start(niced, options)) << argv[0];
     runs.push_back(std::move(run));
   }
 
-  // Every one of them spins a core until it is stopped, so they share the
-  // cores, and a program's own start may take a while: the margin is for that.
+  // They share the cores, and a program's own start may take a while: the
+  // margin is for that.
   constexpr double kBound = TScriptTimeLimit::SECONDS;
   constexpr double kLatest = kBound + TScriptTimeLimit::GRACE_MILLISECONDS / 1000.0 + 30.0;
   const auto started = std::chrono::steady_clock::now();
@@ -98,9 +104,10 @@ void ExpectEveryEndlessScriptStopped(const std::vector<std::string>& argv,
     TRun& run = *runs[i];
     if (!run.Result) run.Result = run.Child.Wait(0.0);
     const TProcessResult& result = *run.Result;
-    std::printf("%-55s %s after %.2f s\n", scripts[i].Name,
-                result.TimedOut ? "still running" : ("status " + std::to_string(result.ExitCode)).c_str(),
-                result.Seconds);
+    std::printf(
+        "%-55s %s after %.2f s\n", scripts[i].Name,
+        result.TimedOut ? "still running" : ("status " + std::to_string(result.ExitCode)).c_str(),
+        result.Seconds);
     EXPECT_FALSE(result.TimedOut) << "still running after " << kLatest << " s";
     EXPECT_EQ(result.Signal, 0);
     EXPECT_EQ(result.ExitCode, 255);
