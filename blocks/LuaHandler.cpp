@@ -15,6 +15,7 @@ extern "C" {
 
 #include "blocks/BlockClass.h"
 #include "blocks/DataFolder.h"
+#include "blocks/ScriptTimeLimit.h"
 #include "platform/FatalError.h"
 
 namespace {
@@ -162,7 +163,9 @@ void LoadRecord(lua_State* L) {
   block->InitFields();
 }
 
-// Registers every value of the global Blocks, under lua_cpcall.
+// Registers every value of the global Blocks, under lua_cpcall. Apart from the
+// metamethods it calls, its work is small: every record it reads registers a
+// block or ends the walk with an error, so it reads at most MAX_BLOCK_COUNT + 1.
 int WalkBlocks(lua_State* L) {
   lua_settop(L, 0);  // drop the light userdata that lua_cpcall passes
   lua_getfield(L, LUA_GLOBALSINDEX, "Blocks");
@@ -189,11 +192,18 @@ void TLuaHandler::LoadAllBlocks() {
   lua_State* L = LuaState;
   lua_createtable(L, 0, 0);
   lua_setfield(L, LUA_GLOBALSINDEX, "Blocks");
-  if (luaL_loadfile(L, TDataFolder::PathOf(BLOCK_FILE_PATH).c_str()) != 0)
+  const std::string path = TDataFolder::PathOf(BLOCK_FILE_PATH);
+  if (luaL_loadfile(L, path.c_str()) != 0)
     FatalError("Lua Error: Error while loading lua script:\n\"" + MessageAt(L, -1) + "\"");
+  // The records' metamethods are the script's code too, so they run within
+  // the same bound. The limit ends before any other message is written.
+  TScriptTimeLimit::Start(L, path, {WalkBlocks});
+  std::string error;
   if (lua_pcall(L, 0, 0, 0) != 0)
-    FatalError("Lua Error: Error while executing lua script:\n\"" + MessageAt(L, -1) + "\"");
-  const std::string error = LoadRecords(L);
+    error = "Lua Error: Error while executing lua script:\n\"" + MessageAt(L, -1) + "\"";
+  else
+    error = LoadRecords(L);
+  TScriptTimeLimit::Stop(L);
   if (!error.empty()) FatalError(error);
 }
 

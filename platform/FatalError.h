@@ -7,3 +7,9 @@
 // status -1 (255) at once. Worker threads may be running, so no static
 // destructors run and nothing is joined.
 [[noreturn]] void FatalError(std::string_view message);
+
+// FatalError for a thread that ends the program while another thread may be
+// stopped anywhere, holding the lock of a standard stream or of the allocator:
+// it takes no lock that could wait. Standard output is flushed only if nobody
+// holds it, and the message is written with the system call alone.
+[[noreturn]] void FatalErrorFromAnyThread(std::string_view message);

@@ -2,8 +2,9 @@
 # The test suite under sanitizers, as CI runs it:
 #  1. everything built with AddressSanitizer + UndefinedBehaviorSanitizer
 #     (LeakSanitizer included), the whole ctest suite;
-#  2. the worker pool, streaming, an end-to-end run and the region tools'
-#     chunk farm (also through voxeltool map) built with ThreadSanitizer.
+#  2. the worker pool, streaming, an end-to-end run, the region tools'
+#     chunk farm (also through voxeltool map) and the block script's watchdog
+#     built with ThreadSanitizer.
 # Any report fails the run. Usage: scripts/sanitize.sh [asan|tsan]...
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,7 +35,7 @@ for mode in "${modes[@]}"; do
       configure "$here/build-tsan" thread
       cmake --build "$here/build-tsan" -j"$jobs" --target \
         world_chunk_queue_test world_chunk_upload_test app_camera_control_test app_program_test \
-        app_soak_test tools_unit_test tools_map_test
+        app_soak_test tools_unit_test tools_map_test blocks_script_time_limit_test
       # llvmpipe's own rasteriser threads use locks TSan cannot see into (the
       # driver is not instrumented) and report races inside Mesa; drawing on
       # the calling thread leaves only our threads, all of them checked.

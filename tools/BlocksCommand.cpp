@@ -9,9 +9,10 @@
 //
 // all on one line, fields separated by one space, list items by commas without
 // spaces. Floats are printed with "%.9g" (enough digits to read back the exact
-// single-precision value; "inf" for infinity). A script error ends the command
-// exactly as it ends the viewer: the message on standard error, status 255 and
-// nothing on standard output.
+// single-precision value; "inf" for infinity). A script error, or a script
+// that runs past its time limit, ends the command exactly as it ends the
+// viewer: the message on standard error, status 255 and nothing on standard
+// output.
 #include <CLI/CLI.hpp>
 
 #include <array>
@@ -24,6 +25,7 @@
 
 #include "blocks/BlockClass.h"
 #include "blocks/LuaHandler.h"
+#include "blocks/ScriptTimeLimit.h"
 #include "tools/Commands.h"
 #include "tools/DataPack.h"
 
@@ -102,7 +104,9 @@ void AddBlocksCommand(CLI::App& tool, int& status) {
   command->footer(
       "Runs Blocks.lua as the viewer does at start-up and prints one line per block class\n"
       "with all its values. A script error ends it as it ends the viewer: the message on\n"
-      "standard error, status 255. Without a Blocks.lua in the working directory it checks\n"
-      "the installed one, and says so on standard error.");
+      "standard error, status 255. So does a script that runs longer than the viewer\n"
+      "allows, " + std::to_string(TScriptTimeLimit::SECONDS) +
+      " seconds. Without a Blocks.lua in the working directory it checks the\n"
+      "installed one, and says so on standard error.");
   command->callback([&status] { status = RunBlocks(); });
 }

@@ -1,0 +1,8 @@
+#include "blocks/ScriptWatchdog.h"
+
+// Without threads nothing runs beside the script: the count hook of
+// TScriptTimeLimit is the whole limit here.
+void TScriptWatchdog::Start(TClock::time_point, TClock::duration, std::function<void()>,
+                            std::function<void()>) {}
+
+void TScriptWatchdog::Stop() {}
