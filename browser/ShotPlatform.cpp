@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+
 int TShotPlatform::KeyHits(int key) {
   if (key == KEY_ESCAPE && PendingEscapes_ != 0) {
     const int hits = PendingEscapes_;
@@ -22,7 +23,9 @@ bool TShotPlatform::CloseRequested() {
 void TShotPlatform::Flip() {
   if (!Ready_ && FirstView_.FrameIsFull()) {
     Ready_ = true;
-    emscripten_set_window_title(READY_TITLE);
+    // On the page's side, which may be another thread: the title lives for
+    // ever, so it may be read after this returns.
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.link.setTitle(UTF8ToString($0)); }, READY_TITLE);
   }
   Real_.Flip();
 }

@@ -1,15 +1,22 @@
 // The page around the viewer: picks the build this page can run (with worker
-// threads where the page may share memory with workers, else without), gives
-// each run its working directory (our data files, or the user's where given),
+// threads where the page may share memory with workers, else without) and
+// where to run the program (off the page's thread with the canvas handed
+// over, so that nothing the program does holds up the page: on a thread of
+// its own in the build with threads, in a worker of the page's without them;
+// on the page's thread where the browser lets only that thread draw WebGL),
+// gives each run its working directory
+// (our data files, or the user's where given), hands it the user's input,
 // shows everything the program writes, and tells in the title how it ended.
 // Each run is a new instance of the program on a new canvas; a new pack ends
 // the running one, as closing its window would, and starts another.
 'use strict';
 
 const DATA_FILES = ['Blocks.lua', 'Texture.png', 'AO.png'];
-const WORKING_DIRECTORY = '/voxelview';
-
 const ENDED_FAILING = 'voxelview: ended (status 255)';
+// How long a run that was asked to close may take before a worker is ended
+// without it: a program in its frame loop ends at the next frame, so only one
+// that is stuck (a block script that runs on) takes longer.
+const CLOSE_GRACE_MS = 1000;
 
 const output = document.getElementById('output');
 const statusLine = document.getElementById('status');
@@ -20,7 +27,8 @@ const shot = new URLSearchParams(location.search).has('shot');
 
 const ours = new Map();   // name -> bytes, fetched once
 const theirs = new Map(); // name -> bytes, as the user gave them
-let run = null;           // the running instance: { module, ended, closing }
+let build = null;         // { script, threads, description, offPage }
+let run = null;           // the running instance (see start)
 
 function say(text) {
   statusLine.textContent = text;
@@ -39,17 +47,6 @@ async function fetchOurs() {
     if (!response.ok) throw new Error(`cannot load data/${name}: ${response.status}`);
     ours.set(name, new Uint8Array(await response.arrayBuffer()));
   }));
-}
-
-// Standard output and error as they come, byte by byte, in one place: each
-// stream has its own decoder, so a character split across writes stays whole.
-function outputSink(stream) {
-  const decoder = new TextDecoder('utf-8');
-  return (byte) => {
-    if (byte === null || byte === undefined) return;
-    const text = decoder.decode(new Uint8Array([byte]), { stream: true });
-    if (text) output.append(text);
-  };
 }
 
 function freshCanvas() {
@@ -71,71 +68,125 @@ function describePack() {
       (given.length < DATA_FILES.length ? '; ours for the rest.' : '.');
 }
 
+// What the program tells the page, from its worker or its thread.
+function programSays(current, message) {
+  if (current !== run) return;
+  if (message.output) {
+    // Each stream has its own decoder, so a character split across writes
+    // stays whole.
+    for (const { stream, bytes } of message.output) {
+      const text = current.decoders[stream].decode(new Uint8Array(bytes), { stream: true });
+      if (text) output.append(text);
+    }
+  }
+  if (message.frame) {
+    current.frames = message.frame;
+    current.yaw = message.yaw;
+    current.pitch = message.pitch;
+    current.pending = message.pending;
+  }
+  if (message.title) document.title = message.title;
+  if (message.watchScript) {
+    // Only a worker can be ended; on the page's thread the count hook alone
+    // bounds the script.
+    clearTimeout(current.scriptTimer);
+    const { ms, message: fatal } = message.watchScript;
+    if (current.worker) current.scriptTimer = setTimeout(() => scriptOverran(current, fatal), ms);
+  }
+  if (message.endScriptWatch) clearTimeout(current.scriptTimer);
+  if (message.initialized) {
+    current.initialized = true;
+    if (current.closing) current.send({ close: true });
+  }
+  if (message.exit !== undefined) {
+    // As a shell shows it: the desktop's exit(-1) is 255.
+    document.title = `voxelview: ended (status ${message.exit & 255})`;
+    say('The viewer has ended.');
+    end(current);
+  }
+  if (message.abort !== undefined) {
+    if (message.initialized) {
+      output.append(`\n[the program stopped: ${message.abort}]\n`);
+      document.title = 'voxelview: aborted';
+    } else {
+      fail(`The viewer could not start: ${message.abort}`);
+    }
+    end(current);
+  }
+}
+
+// The block script ran past its bound where the program could not stop it:
+// the run ends as the program would have ended it, with the same message on
+// its standard error and status 255.
+function scriptOverran(current, fatal) {
+  if (current !== run || current.finished) return;
+  output.append(fatal);
+  document.title = ENDED_FAILING;
+  say('The viewer has ended.');
+  end(current);
+}
+
+// A run is over: its worker goes, and so does a captured pointer.
+function end(current) {
+  if (current.finished) return;
+  current.finished = true;
+  clearTimeout(current.scriptTimer);
+  if (current.worker) current.worker.terminate();
+  if (document.pointerLockElement) document.exitPointerLock();
+  current.resolveEnded();
+}
+
 function start() {
   output.textContent = '';
   document.title = 'voxelview';
-  freshCanvas();
-  let ended;
-  const endedPromise = new Promise((resolve) => { ended = resolve; });
-  const module = {
-    shot,
-    preRun: [(m) => {
-      m.FS.mkdir(WORKING_DIRECTORY);
-      for (const name of DATA_FILES) {
-        m.FS.writeFile(`${WORKING_DIRECTORY}/${name}`, theirs.get(name) || ours.get(name));
-      }
-      m.FS.chdir(WORKING_DIRECTORY);
-      m.FS.init(null, outputSink(1), outputSink(2));
-    }],
-    onRuntimeInitialized: () => {
-      current.initialized = true;
-      if (current.closing) module._voxelview_request_close();
-    },
-    onExit: (status) => {
-      current.finished = true;
-      // As a shell shows it: the desktop's exit(-1) is 255.
-      document.title = `voxelview: ended (status ${status & 255})`;
-      // An ended program does not hold the pointer.
-      if (document.pointerLockElement) document.exitPointerLock();
-      say('The viewer has ended.');
-      ended();
-    },
-    onAbort: (what) => {
-      // The runtime may abort again on its way out: the first says why.
-      if (current.finished) return;
-      current.finished = true;
-      if (current.initialized) {
-        output.append(`\n[the program stopped: ${what}]\n`);
-        document.title = 'voxelview: aborted';
-      } else {
-        fail(`The viewer could not start: ${what}`);
-      }
-      ended();
-    },
+  const canvas = freshCanvas();
+  const files = {};
+  for (const name of DATA_FILES) files[name] = theirs.get(name) || ours.get(name);
+  const current = {
+    files, worker: null, send: null, initialized: false, closing: false, finished: false, scriptTimer: null,
+    frames: 0, yaw: null, pitch: null, pending: null,
+    decoders: { 1: new TextDecoder('utf-8'), 2: new TextDecoder('utf-8') },
   };
-  const current = { module, ended: endedPromise, initialized: false, closing: false, finished: false };
+  current.ended = new Promise((resolve) => { current.resolveEnded = resolve; });
   run = current;
-  say(shot ? 'Taking the first full view…' : 'Click the view to look around.');
-  // An instance that cannot even be made (its .wasm not found or refused) has
-  // neither exited nor aborted.
-  createVoxelview(module).catch((error) => {
-    if (current.finished) return;
-    current.finished = true;
-    fail(`The viewer could not start: ${error && error.message ? error.message : error}`);
-    ended();
-  });
+  say(shot ? 'Taking the first full view…' : 'Drag or click the view to look around.');
+  const script = new URL(build.script, location.href).href;
+  // The build with threads moves the program to a thread of its own itself;
+  // the runtime stays here. The build without runs in a worker of the page's.
+  if (build.offPage && !build.threads) {
+    const offscreen = canvas.transferControlToOffscreen();
+    current.worker = new Worker('program-worker.js');
+    current.worker.onmessage = (event) => programSays(current, event.data);
+    current.worker.onerror = (event) => {
+      event.preventDefault();
+      programSays(current, { abort: event.message || 'its worker failed', initialized: current.initialized });
+    };
+    current.send = (message) => current.worker.postMessage(message);
+    current.worker.postMessage({ start: { script, files, shot, canvas: offscreen } }, [offscreen]);
+  } else {
+    const program = startProgram({ script, files, shot, canvas, programThread: build.offPage,
+                                   post: (m) => programSays(current, m) });
+    current.send = (message) => program.receive(message);
+  }
 }
 
 // Ends the running instance as a close of its window would, then starts anew.
-// An instance still loading takes the request when its runtime is up.
+// An instance still loading takes the request when its runtime is up; one in
+// a worker that does not end soon (a block script that runs on) is ended.
 async function restart() {
   const current = run;
   if (current && !current.finished) {
     if (!current.closing) {
       current.closing = true;
-      if (current.initialized) current.module._voxelview_request_close();
+      if (current.initialized) current.send({ close: true });
     }
-    await current.ended;
+    if (current.worker) {
+      const timer = setTimeout(() => end(current), CLOSE_GRACE_MS);
+      await current.ended;
+      clearTimeout(timer);
+    } else {
+      await current.ended;
+    }
   }
   start();
 }
@@ -160,15 +211,119 @@ async function takePack(files) {
   await restart();
 }
 
-document.addEventListener('pointerlockchange', () => {
-  const canvas = document.getElementById('canvas');
-  if (document.pointerLockElement === canvas) {
-    say('The mouse turns the view. Escape releases the pointer.');
-  } else if (run && !document.title.startsWith('voxelview: ended')) {
-    say('The browser took that Escape to release the pointer: press Escape again to end ' +
-        'the viewer, or click the view to look around again.');
+function sendToProgram(message) {
+  if (run && !run.finished && run.send) run.send(message);
+}
+
+// Escape ends the viewer (a key held down repeats; a hit is a press).
+window.addEventListener('keydown', (event) => {
+  if (event.key === 'Escape' && !event.repeat) sendToProgram({ escape: 1 });
+});
+
+// A finger (or a mouse with its button held) dragged on the view turns it,
+// without capturing anything: the landscape follows the finger, a drag across
+// the view's shown width turning it by about the width of the view in
+// degrees (its field of view, 60 degrees high at 4:3, is 75 degrees wide).
+// What it sends is the motion of the desktop's mouse, a degree a pixel, the
+// other way round: the mouse turns the camera, a finger moves the landscape.
+const DRAG_DEGREES_ACROSS = 75;
+// A mouse press that moves less than this is a click, which captures the mouse.
+const CLICK_SLOP_PIXELS = 4;
+let press = null;      // { pointer, type, x, y, moved } of the press under way on the view
+let lastPress = null;  // the press just ended, for the click that follows it
+
+function isView(target) {
+  return Boolean(target) && target.id === 'canvas';
+}
+
+document.addEventListener('pointerdown', (event) => {
+  if (!isView(event.target) || press || document.pointerLockElement === event.target) return;
+  if (event.pointerType === 'mouse' && event.button !== 0) return;
+  press = { pointer: event.pointerId, type: event.pointerType, x: event.clientX, y: event.clientY, moved: 0 };
+  event.target.setPointerCapture(event.pointerId);
+});
+document.addEventListener('pointermove', (event) => {
+  if (!press || event.pointerId !== press.pointer) return;
+  const dx = event.clientX - press.x;
+  const dy = event.clientY - press.y;
+  if (dx === 0 && dy === 0) return;
+  press.x = event.clientX;
+  press.y = event.clientY;
+  press.moved += Math.abs(dx) + Math.abs(dy);
+  const perPixel = DRAG_DEGREES_ACROSS / document.getElementById('canvas').getBoundingClientRect().width;
+  sendToProgram({ motion: [-dx * perPixel, -dy * perPixel] });
+});
+for (const type of ['pointerup', 'pointercancel']) {
+  document.addEventListener(type, (event) => {
+    if (!press || event.pointerId !== press.pointer) return;
+    lastPress = type === 'pointerup' ? press : null;
+    press = null;
+  });
+}
+
+// A mouse click on the view (a press that did not drag) captures the mouse,
+// whose motion then turns the view as the desktop's mouse does, a degree a
+// pixel.
+document.addEventListener('click', (event) => {
+  const pressed = lastPress;
+  lastPress = null;
+  const canvas = event.target;
+  if (!isView(canvas) || document.pointerLockElement === canvas || !run || run.finished) return;
+  if (!pressed || pressed.type !== 'mouse' || pressed.moved >= CLICK_SLOP_PIXELS) return;
+  if (canvas.requestPointerLock) canvas.requestPointerLock();
+});
+document.addEventListener('mousemove', (event) => {
+  if (document.pointerLockElement === document.getElementById('canvas')) {
+    sendToProgram({ motion: [event.movementX, event.movementY] });
   }
 });
+
+// The browser takes an Escape for itself to release a captured pointer or to
+// leave full screen; the page says so, and the next Escape ends the viewer.
+function escapeTaken(what) {
+  if (run && !run.finished) {
+    say(`The browser took that Escape to ${what}: press Escape again to end the viewer, ` +
+        'or click the view to look around again.');
+  }
+}
+document.addEventListener('pointerlockchange', () => {
+  if (document.pointerLockElement === document.getElementById('canvas')) {
+    say('The mouse turns the view. Escape releases the pointer.');
+  } else {
+    escapeTaken('release the pointer');
+  }
+});
+document.addEventListener('fullscreenchange', () => {
+  if (document.fullscreenElement) {
+    say('Full screen. Escape leaves it.');
+  } else {
+    escapeTaken('leave full screen');
+  }
+});
+
+// End asks the program to close, as closing the desktop window does.
+document.getElementById('end').addEventListener('click', () => sendToProgram({ close: true }));
+// The view alone, scaled to the screen.
+document.getElementById('full-screen').addEventListener('click', () => {
+  const canvas = document.getElementById('canvas');
+  const request = canvas.requestFullscreen || canvas.webkitRequestFullscreen;
+  if (!request) {
+    say('This browser cannot show the view on the full screen.');
+    return;
+  }
+  Promise.resolve(request.call(canvas)).catch((error) => say(`No full screen: ${error.message || error}`));
+});
+
+// An error that escapes the program's threads (the runtime rethrows them
+// here) ends the run as an abort would, rather than leaving it silent.
+window.addEventListener('error', (event) => {
+  if (run && !run.finished && run.initialized && !run.worker) {
+    programSays(run, { abort: event.message || String(event.error), initialized: true });
+  }
+});
+
+// Leaving the page is the window's close request.
+window.addEventListener('beforeunload', () => sendToProgram({ close: true }));
 
 document.addEventListener('dragover', (event) => {
   event.preventDefault();
@@ -215,6 +370,32 @@ function canShareMemory() {
   }
 }
 
+// Whether a worker can draw WebGL 2 on a canvas handed to it: where it cannot
+// (WebKitGTK), the program runs on the page's thread.
+async function workersDrawWebGL2() {
+  if (typeof OffscreenCanvas !== 'function' ||
+      typeof HTMLCanvasElement.prototype.transferControlToOffscreen !== 'function') {
+    return false;
+  }
+  const probe = 'postMessage(!!new OffscreenCanvas(1, 1).getContext("webgl2"));';
+  const url = URL.createObjectURL(new Blob([probe], { type: 'text/javascript' }));
+  let worker = null;
+  try {
+    worker = new Worker(url);
+    return await new Promise((resolve) => {
+      worker.onmessage = (event) => resolve(event.data === true);
+      worker.onerror = () => resolve(false);
+      // A worker that never answers cannot be trusted to draw either.
+      setTimeout(() => resolve(false), 10000);
+    });
+  } catch {
+    return false;
+  } finally {
+    if (worker) worker.terminate();
+    URL.revokeObjectURL(url);
+  }
+}
+
 // Without isolation from a server that can be reached securely, the isolation
 // worker gives it from the page's second load on; it is asked for once per
 // tab, so a browser that will not let it isolate the page runs the build
@@ -239,8 +420,8 @@ function chooseBuild() {
   else if (!self.crossOriginIsolated) why = 'its server sends no isolation headers';
   else if (!canShareMemory()) why = 'this browser shares no memory with workers';
   return why === null
-    ? { script: 'voxelview.js', description: 'with eight worker threads' }
-    : { script: 'voxelview-nothreads.js', description: `without worker threads: ${why}` };
+    ? { script: 'voxelview.js', threads: true, description: 'with eight worker threads' }
+    : { script: 'voxelview-nothreads.js', threads: false, description: `without worker threads: ${why}` };
 }
 
 function loadScript(source) {
@@ -262,9 +443,12 @@ async function main() {
     await isolate();
     return;
   }
-  const build = chooseBuild();
+  build = chooseBuild();
+  build.offPage = await workersDrawWebGL2();
   buildLine.textContent = `(${build.description})`;
-  await Promise.all([loadScript(build.script), fetchOurs()]);
+  // A worker of the page's loads the program as it starts; else the page does.
+  const scripts = build.offPage && !build.threads ? [] : [loadScript(build.script), loadScript('program.js')];
+  await Promise.all([...scripts, fetchOurs()]);
   start();
 }
 

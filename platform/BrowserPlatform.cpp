@@ -1,117 +1,97 @@
 #include "platform/BrowserPlatform.h"
 
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 #include "platform/IdleTime.h"
 
-// The page's event handlers, as html5.h calls them: on the main thread, from
-// the browser's own event dispatch (so a click may ask for the pointer lock).
-struct TBrowserEvents {
-  static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* data) {
-    auto* platform = static_cast<TBrowserPlatform*>(data);
-    // A key held down repeats; a hit is a press.
-    if (std::strcmp(event->key, "Escape") == 0 && !event->repeat) ++platform->EscapeHits_;
-    return EM_FALSE;
-  }
+namespace {
 
-  static EM_BOOL OnClick(int, const EmscriptenMouseEvent*, void* data) {
-    if (!static_cast<TBrowserPlatform*>(data)->Locked_)
-      emscripten_request_pointerlock(TBrowserPlatform::CANVAS, EM_FALSE);
-    return EM_FALSE;
-  }
-
-  static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void* data) {
-    auto* platform = static_cast<TBrowserPlatform*>(data);
-    if (platform->Locked_) {
-      platform->MotionX_ += static_cast<double>(event->movementX);
-      platform->MotionY_ += static_cast<double>(event->movementY);
-    }
-    return EM_FALSE;
-  }
-
-  static EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event,
-                                     void* data) {
-    static_cast<TBrowserPlatform*>(data)->Locked_ = event->isActive != 0;
-    return EM_FALSE;
-  }
-
-  static const char* OnBeforeUnload(int, const void*, void*) {
-    TBrowserPlatform::RequestClose();
-    return nullptr;  // no "leave this page?" question
-  }
+// What the page has handed over and the program not yet read. The page's side
+// writes it on its own thread, the program reads it on its own.
+struct TPageInput {
+  std::atomic<int> EscapeHits{0};
+  std::atomic<int> CloseRequests{0};
+  std::atomic<double> Motion[2]{0.0, 0.0};  // pixels of the desktop's mouse
 };
+TPageInput PageInput;
 
-extern "C" EMSCRIPTEN_KEEPALIVE void voxelview_request_close() {
-  TBrowserPlatform::RequestClose();
+// (This C++ library's atomic<double> has no fetch_add.)
+void Add(std::atomic<double>& sum, double value) {
+  double seen = sum.load();
+  while (!sum.compare_exchange_weak(seen, seen + value)) {
+  }
 }
 
-void TBrowserPlatform::RequestClose() {
-  CloseRequested_ = true;
+// The context is made in JavaScript because off the page's thread there is no
+// document in which Emscripten could look the canvas up by name.
+EM_JS(int, CreateCanvasContext, (int width, int height), {
+  var canvas = Module.canvas;
+  canvas.width = width;
+  canvas.height = height;
+  // The desktop window has neither: no smoothing of edges, no alpha to blend
+  // with the page.
+  return GL.createContext(canvas, {
+    majorVersion: 2, minorVersion: 0, depth: true, stencil: false, antialias: false, alpha: false,
+    premultipliedAlpha: true, preserveDrawingBuffer: false, enableExtensionsByDefault: true
+  });
+});
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void voxelview_input_escape() {
+  ++PageInput.EscapeHits;
+}
+EMSCRIPTEN_KEEPALIVE void voxelview_input_close() {
+  ++PageInput.CloseRequests;
+}
+EMSCRIPTEN_KEEPALIVE void voxelview_input_motion(double x, double y) {
+  Add(PageInput.Motion[0], x);
+  Add(PageInput.Motion[1], y);
+}
 }
 
 bool TBrowserPlatform::OpenWindow(int width, int height, std::string& error) {
-  if (emscripten_set_canvas_element_size(CANVAS, width, height) != EMSCRIPTEN_RESULT_SUCCESS) {
-    error = std::string("cannot find the canvas ") + CANVAS;
-    return false;
-  }
-  EmscriptenWebGLContextAttributes attributes;
-  emscripten_webgl_init_context_attributes(&attributes);
-  attributes.majorVersion = 2;
-  attributes.minorVersion = 0;
-  attributes.depth = EM_TRUE;
-  attributes.stencil = EM_FALSE;
-  // The desktop window has neither: no smoothing of edges, no alpha to blend
-  // with the page.
-  attributes.antialias = EM_FALSE;
-  attributes.alpha = EM_FALSE;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
+  const int context = CreateCanvasContext(width, height);
   if (context <= 0) {
     error = "cannot open a " + std::to_string(width) + " x " + std::to_string(height) +
             " WebGL 2 canvas: this browser gives the page no WebGL 2";
     return false;
   }
   emscripten_webgl_make_context_current(context);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
-                                  TBrowserEvents::OnKeyDown);
-  emscripten_set_click_callback(CANVAS, this, EM_FALSE, TBrowserEvents::OnClick);
-  emscripten_set_mousemove_callback(CANVAS, this, EM_FALSE, TBrowserEvents::OnMouseMove);
-  emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE,
-                                            TBrowserEvents::OnPointerLockChange);
-  emscripten_set_beforeunload_callback(this, TBrowserEvents::OnBeforeUnload);
   return true;
 }
 
 int TBrowserPlatform::KeyHits(int key) {
-  if (key != KEY_ESCAPE) return 0;
-  const int hits = EscapeHits_;
-  EscapeHits_ = 0;
-  return hits;
+  return key == KEY_ESCAPE ? PageInput.EscapeHits.exchange(0) : 0;
 }
 
 bool TBrowserPlatform::CloseRequested() {
-  const bool requested = CloseRequested_;
-  CloseRequested_ = false;
-  return requested;
+  return PageInput.CloseRequests.exchange(0) != 0;
 }
 
+// Whole pixels; the rest of a finger's drag waits for the next read.
 int TBrowserPlatform::MouseXMotion() {
-  const int whole = static_cast<int>(MotionX_);
-  MotionX_ -= whole;
+  Motion_[0] += PageInput.Motion[0].exchange(0.0);
+  const int whole = static_cast<int>(Motion_[0]);
+  Motion_[0] -= whole;
   return whole;
 }
 
 int TBrowserPlatform::MouseYMotion() {
-  const int whole = static_cast<int>(MotionY_);
-  MotionY_ -= whole;
+  Motion_[1] += PageInput.Motion[1].exchange(0.0);
+  const int whole = static_cast<int>(Motion_[1]);
+  Motion_[1] -= whole;
   return whole;
 }
 
+// A captured pointer stays in place, and a finger is where it is.
 void TBrowserPlatform::MoveMouse(int, int) {}
 
 void TBrowserPlatform::CreateTimer(double ticksPerSecond) {
@@ -142,5 +122,7 @@ void TBrowserPlatform::WaitTimer() {
 }
 
 void TBrowserPlatform::Flip() {
-  // The browser presents the canvas when WaitTimer hands it the thread.
+  // The browser presents the canvas when WaitTimer hands it the thread; the
+  // page learns of the frame now, without the program waiting for it.
+  MAIN_THREAD_ASYNC_EM_ASM({ Module.link.frameShown(); });
 }

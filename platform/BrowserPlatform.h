@@ -4,19 +4,22 @@
 
 #include "platform/Platform.h"
 
-// The platform in a browser page (WebAssembly): the canvas "#canvas" with a
-// WebGL 2 context, keys and pointer through the page's events, and a 60 Hz
-// timer whose wait hands the main thread back to the browser, which presents
-// the frame and delivers events meanwhile. One per page.
+// The platform in a browser page (WebAssembly): a 1024 x 768 canvas with a
+// WebGL 2 context, the page's input, and a 60 Hz timer whose wait hands the
+// program's thread back to the browser, which presents the frame and delivers
+// events meanwhile. One per program.
 //
-// The pointer turns the view while the canvas holds the pointer lock, which a
-// click on the canvas asks for; the lock keeps the pointer in place, so
-// MoveMouse has nothing to do. The page asks for the window to close through
-// the exported voxelview_request_close (and leaving the page does the same).
+// Where the browser lets a worker draw WebGL 2, the program runs off the
+// page's thread (on a thread of its own in the build with threads, in a worker
+// of the page's without them), drawing on the canvas handed over as an
+// OffscreenCanvas; elsewhere on the page's thread. The canvas is
+// `Module.canvas`. The page hands over what the user does through the exported
+// voxelview_input_* functions (Escape hits, pointer motion from a captured
+// mouse or a finger dragged on the view, close requests), which any thread may
+// call; the program tells the page of each frame it shows through
+// `Module.link`, on the thread that runs the page's side (browser/program.js).
 class TBrowserPlatform : public TPlatform {
  public:
-  static constexpr const char* CANVAS = "#canvas";
-
   TBrowserPlatform() = default;
   TBrowserPlatform(const TBrowserPlatform&) = delete;
   TBrowserPlatform& operator=(const TBrowserPlatform&) = delete;
@@ -31,18 +34,9 @@ class TBrowserPlatform : public TPlatform {
   void WaitTimer() override;
   void Flip() override;
 
-  // The page's close request, as a window's close button gives it.
-  static void RequestClose();
-
  private:
-  int EscapeHits_ = 0;
-  // The page may ask before the program has made its platform.
-  static inline bool CloseRequested_ = false;
-  bool Locked_ = false;                   // the canvas holds the pointer lock
-  double MotionX_ = 0.0, MotionY_ = 0.0;  // unread motion, CSS pixels
-  double TimerStart_ = 0.0;               // ms on the page's clock
-  double TickMs_ = 0.0;                   // 0 until CreateTimer
-  long long TicksSeen_ = 0;               // ticks already consumed by WaitTimer
-
-  friend struct TBrowserEvents;
+  double Motion_[2] = {0.0, 0.0};  // taken from the page, not yet read: pixels
+  double TimerStart_ = 0.0;        // ms on the page's clock
+  double TickMs_ = 0.0;            // 0 until CreateTimer
+  long long TicksSeen_ = 0;        // ticks already consumed by WaitTimer
 };

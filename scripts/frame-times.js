@@ -14,7 +14,8 @@
 //   index.html?shot gives the time from the start of the page's load to the
 //   first full view ("shot ready" in the title, seen by a mutation observer)
 //   and the frames drawn by then; index.html then gives the frame-to-frame
-//   times of the same frames, from a timer that reads _voxelview_frames_drawn()
+//   times of the same frames, from a timer that reads the page's count of the
+//   frames the program has told it of (run.frames)
 //   whenever the page's thread is free (at most about 4 ms late: browsers
 //   clamp chained timers to 4 ms).
 //
@@ -153,8 +154,7 @@ function gpuProcessCpuMs(browser) {
 // ready, and every change of the frame count with its time.
 function watchPage() {
   window.__times = { ready: null, readyFrames: null, initialized: null, frames: [] };
-  const frames = () => (typeof run !== 'undefined' && run && run.initialized)
-    ? run.module._voxelview_frames_drawn() : null;
+  const frames = () => (typeof run !== 'undefined' && run && run.initialized) ? run.frames : null;
   new MutationObserver(() => {
     if (window.__times.ready === null && document.title === 'voxelview: shot ready') {
       window.__times.ready = performance.now();

@@ -50,7 +50,15 @@ function siteWith(script, missing = []) {
 // Pages that cannot run the viewer at all say why, and their title ends as a
 // failed program's: no page is left unchanged and silent.
 const CANNOT_START = [
-  { name: 'a browser that gives the page no WebGL 2', args: ['--disable-webgl'],
+  // As an older browser is: no OffscreenCanvas, and canvases without WebGL 2.
+  { name: 'a browser that gives the page no WebGL 2',
+    before: () => {
+      delete self.OffscreenCanvas;
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+      };
+    },
     output: 'voxelview: cannot open a 1024 x 768 WebGL 2 canvas: this browser gives the page no WebGL 2\n',
     status: /^The viewer has ended\.$/ },
   { name: 'a site without the program\'s .wasm', missing: ['voxelview.wasm'], output: '',
@@ -85,9 +93,11 @@ test('a page that cannot start', async (t) => {
   for (const c of CANNOT_START) {
     await t.test(c.name, async () => {
       const server = await support.startServer({ site: siteWith(null, c.missing || []) });
-      const browser = await support.launchBrowser(c.args || []);
+      const browser = await support.launchBrowser();
       try {
-        const page = await support.openPage(browser, server.url('index.html'));
+        const page = await support.openPage(browser);
+        if (c.before) await page.evaluateOnNewDocument(c.before);
+        await page.goto(server.url('index.html'));
         await support.waitForTitle(page, /^voxelview: ended \(status 255\)$/, 120000);
         assert.match(await page.$eval('#status', (e) => e.textContent), c.status);
         assert.equal(await page.$eval('#output', (e) => e.textContent), c.output);

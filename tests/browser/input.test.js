@@ -11,13 +11,12 @@ const test = require('node:test');
 const support = require('./support');
 
 async function angles(page) {
-  return page.evaluate(() => [run.module._voxelview_camera_yaw(), run.module._voxelview_camera_pitch()]);
+  return page.evaluate(() => [run.yaw, run.pitch]);
 }
 
 async function waitForAngles(page, yaw, pitch) {
   try {
-    await page.waitForFunction((y, p) => run.module._voxelview_camera_yaw() === y &&
-                                         run.module._voxelview_camera_pitch() === p,
+    await page.waitForFunction((y, p) => run.yaw === y && run.pitch === p,
                                { timeout: support.PAGE_DEADLINE_MS, polling: 50 }, yaw, pitch);
   } catch (error) {
     throw new Error(`the camera turned to ${await angles(page)}, not to [${yaw}, ${pitch}]`);
@@ -37,7 +36,7 @@ test('the page\'s input', async (t) => {
   await t.test('the pointer turns the view once captured, and Escape ends the viewer', async () => {
     const page = await support.openPage(browser, server.url('index.html'));
     await support.waitForProgram(page);
-    await page.waitForFunction(() => run.module._voxelview_frames_drawn() > 0,
+    await page.waitForFunction(() => run.frames > 0,
                                { timeout: support.PAGE_DEADLINE_MS, polling: 100 });
     const box = await (await page.$('#canvas')).boundingBox();
     const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -101,7 +100,7 @@ test('the page\'s input', async (t) => {
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
     assert.equal(await page.$eval('#build', (e) => e.textContent),
                  '(without worker threads: its server sends no isolation headers)');
-    await page.waitForFunction(() => run.module._voxelview_frames_drawn() > 0,
+    await page.waitForFunction(() => run.frames > 0,
                                { timeout: support.PAGE_DEADLINE_MS, polling: 100 });
     await page.keyboard.press('Escape');
     await support.waitForTitle(page, /^voxelview: ended \(status 0\)$/, 60000);

@@ -70,9 +70,9 @@ test('a block pack of the user\'s own', async () => {
     await page.click('#our-data');
     await support.waitForProgram(page);
     assert.equal(await page.$eval('#pack-state', (e) => e.textContent), '');
-    // The new run's working directory holds our files again.
+    // The new run was given our files again.
     for (const name of ['Blocks.lua', 'Texture.png', 'AO.png']) {
-      const given = await page.evaluate((n) => Array.from(run.module.FS.readFile(`/voxelview/${n}`)), name);
+      const given = await page.evaluate((n) => Array.from(run.files[n]), name);
       assert.ok(Buffer.from(given).equals(fs.readFileSync(path.join(support.SITE, 'data', name))), name);
     }
     support.assertNoErrors(page);
