@@ -72,7 +72,8 @@ void StartWatchdog() {
       // the script's thread may be stopped holding the allocator's lock.
       [message = Limit.Message] {
         if (!Ending.test_and_set()) FatalErrorFromAnyThread(message);
-      });
+      },
+      Limit.Message);
 }
 
 // The first hook of a script: as ClockHook, and it also sees every call. Until

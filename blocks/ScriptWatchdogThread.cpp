@@ -48,7 +48,8 @@ void Watch(const std::shared_ptr<TWatch>& watch, TClock::time_point deadline,
 }  // namespace
 
 void TScriptWatchdog::Start(TClock::time_point deadline, TClock::duration grace,
-                            std::function<void()> interrupt, std::function<void()> giveUp) {
+                            std::function<void()> interrupt, std::function<void()> giveUp,
+                            const std::string&) {
   Stop();
   auto watch = std::make_shared<TWatch>();
   Current() = watch;
