@@ -5,6 +5,7 @@
 
 #include "blocks/DataFolder.h"
 #include "blocks/LuaHandler.h"
+#include "platform/ProgramFile.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ std::filesystem::path TDataPack::InstalledFolder(const std::filesystem::path& pr
 }
 
 void TDataPack::Use(const std::string& command) {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder = Select(".", error ? "" : InstalledFolder(program));
+  const std::filesystem::path program = ProgramFile();
+  const std::filesystem::path folder = Select(".", program.empty() ? "" : InstalledFolder(program));
   TDataFolder::Choose(folder.string());
   if (!folder.empty())
     std::fprintf(stderr, "%s: no %s in the working directory: reading the data installed in %s\n",

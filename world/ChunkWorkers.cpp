@@ -1,10 +1,8 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "platform/ThreadPriority.h"
 #include "world/Chunk.h"
 
 void TChunk::CreateChunk(int x, int z, std::function<int(TChunk&)> callback) {
@@ -46,7 +44,7 @@ void TChunk::WaitForWork() {
   // Building chunks is background work: the main thread, which draws and reads
   // the keyboard, goes first when both want a core. (On Linux the nice value
   // belongs to the thread.)
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WORKER_NICENESS);
+  LowerThreadPriority(WORKER_NICENESS);
   for (;;) {
     WorkSemaphore.acquire();
     std::shared_ptr<TChunk> chunk;
