@@ -52,6 +52,8 @@ bool WriteToParentConsole(std::string_view message) {
 [[noreturn]] void FatalError(std::string_view message) {
   if (HasStandardError()) {
     std::fflush(stdout);
+    // The message's bytes as Linux writes them: no LF becomes CR LF.
+    _setmode(_fileno(stderr), _O_BINARY);
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fflush(stderr);
   } else if (!WriteToParentConsole(message)) {

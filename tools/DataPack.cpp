@@ -27,8 +27,10 @@ std::filesystem::path TDataPack::Select(const std::filesystem::path& working,
 
 std::filesystem::path TDataPack::InstalledFolder(const std::filesystem::path& program) {
   // The path from the installed bin/ to the installed data, set by the build.
-  const std::filesystem::path folder =
+  std::filesystem::path folder =
       (program.parent_path() / VX_INSTALLED_DATA_FROM_BIN).lexically_normal();
+  // The program's own folder (Windows: "."): named without a separator after it.
+  if (!folder.has_filename()) folder = folder.parent_path();
   return IsPack(folder) ? folder : std::filesystem::path();
 }
 
