@@ -59,8 +59,11 @@ export DISPLAY="$display"
 # run: services started by a program under test would inherit its standard
 # output and keep the reader (ctest's test discovery) waiting for its end.
 # A server of this prefix left by an earlier run knows another display.
-wineserver -k 2>/dev/null || true
-wineserver -w
+if [ -d "$WINEPREFIX" ]; then
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+fi
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot > /dev/null 2>&1
 say "Wine prefix ready"
