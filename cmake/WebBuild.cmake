@@ -5,8 +5,7 @@
 #   scripts/web-libraries.sh into VOXEL_WEB_PREFIX;
 # - OpenGL: the fixed-function layer over WebGL 2 in platform/fixedgl (GLEW
 #   is not needed: Emscripten's GL headers declare what the program calls);
-# - CLI11 and nlohmann/json: header-only, Debian's headers, on an include
-#   folder of their own so that no other host header can reach the build.
+# - CLI11 and nlohmann/json: Debian's headers (cmake/HostHeaders.cmake).
 set(VOXEL_WEB_PREFIX "" CACHE PATH "Where scripts/web-libraries.sh put Lua, libpng and zlib")
 if(NOT EXISTS "${VOXEL_WEB_PREFIX}/versions")
   message(FATAL_ERROR "VOXEL_WEB_PREFIX must name the prefix of scripts/web-libraries.sh")
@@ -32,19 +31,7 @@ set_property(TARGET PNG::PNG PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 set(LUA_INCLUDE_DIR "${VOXEL_WEB_PREFIX}/include/lua5.1")
 set(LUA_LIBRARIES "${VOXEL_WEB_PREFIX}/lib/liblua5.1.a")
 
-set(host_headers "${CMAKE_BINARY_DIR}/host-headers")
-file(MAKE_DIRECTORY "${host_headers}")
-foreach(library CLI nlohmann)
-  if(NOT EXISTS "/usr/include/${library}")
-    message(FATAL_ERROR "/usr/include/${library} is missing (scripts/install-deps.sh run)")
-  endif()
-  file(CREATE_LINK "/usr/include/${library}" "${host_headers}/${library}" SYMBOLIC)
-endforeach()
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${host_headers}")
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
-                      INTERFACE_INCLUDE_DIRECTORIES "${host_headers}")
+include(${CMAKE_CURRENT_LIST_DIR}/HostHeaders.cmake)
 
 # The GL libraries that GL-calling code links on the desktop stand for the
 # layer here.

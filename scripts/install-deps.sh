@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# scripts/install-deps.sh [run|web|package|test]...: installs the Debian
+# scripts/install-deps.sh [run|web|package|windows|test]...: installs the Debian
 # packages a task needs, if any is missing.
 #   run      building and using the viewer and voxeltool (./run)
 #   web      run, plus building and serving the browser version (./web): its
 #            libraries are built from the sources of run's -dev packages
 #   package  run, plus building and checking the Debian package (./package)
+#   windows  run, plus cross-building the Windows zip (./package --windows) and
+#            checking it under Wine on a virtual display
+#            (scripts/windows-check.sh): its libraries are built from the
+#            sources of run's -dev packages
 #   test     all of them, plus the test suite, the benchmarks, the sanitizer
 #            and fuzz builds, the browser tests and the fresh-machine checks
 #            (./test, .ci/run)
@@ -24,6 +28,14 @@ web_packages=(
 package_packages=(
   "${run_packages[@]}"
   dpkg-dev file lintian
+)
+# The MinGW-w64 compilers of the posix thread model (std::thread through
+# winpthreads); wine runs the programs and their tests (Debian's wine picks
+# its 64-bit loader); libgtest-dev's sources become the tests' GoogleTest;
+# Xvfb is the checks' display, and xdotool finds and answers a message box.
+windows_packages=(
+  "${run_packages[@]}"
+  g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev dpkg-dev zip unzip xvfb xdotool
 )
 # groff-base renders the man page for the test that holds it to --help,
 # desktop-file-utils checks the menu entry, npm installs the glTF validator
@@ -49,9 +61,10 @@ for group in "${groups[@]}"; do
     run) wanted+=("${run_packages[@]}") ;;
     web) wanted+=("${web_packages[@]}") ;;
     package) wanted+=("${package_packages[@]}") ;;
+    windows) wanted+=("${windows_packages[@]}") ;;
     test) wanted+=("${test_packages[@]}") ;;
     *)
-      echo "scripts/install-deps.sh: unknown group '$group' (run, web, package or test)" >&2
+      echo "scripts/install-deps.sh: unknown group '$group' (run, web, package, windows or test)" >&2
       exit 2
       ;;
   esac

@@ -1,8 +1,4 @@
-#include <time.h>
 #include <CLI/CLI.hpp>
-#if defined(__EMSCRIPTEN__)
-#include <emscripten/emscripten.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +13,7 @@
 #include "app/Renderer.h"
 #include "bench/reference/ReferenceChunk.h"
 #include "platform/IdleTime.h"
+#include "tools/BenchClock.h"
 #include "tools/Commands.h"
 #include "tools/ProgressBar.h"
 #include "world/Chunk.h"
@@ -31,77 +28,7 @@ double MillisecondsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
-// Which clock the figures are on. On a machine shared with other work, wall
-// time would also count the time others hold the cores, so CPU time is taken
-// wherever the system has it; on an idle machine the two agree for one busy
-// thread.
-enum class TBenchClock {
-  ThreadCpu,       // the calling thread's CPU time (and the process's for the pool)
-  NodeProcessCpu,  // Node's process.cpuUsage(): the whole process, Node's own threads too
-  Wall,            // neither: the one-thread figures are wall time, the pool's CPU unknown
-};
-
-#if defined(__EMSCRIPTEN__)
-// CPU ms of the Node process (user + system), or -1 outside Node.
-// JavaScript, which clang-format would break (=== into == =).
-// clang-format off
-EM_JS(double, NodeProcessCpuMs, (), {
-  if (typeof process === 'undefined' || typeof process.cpuUsage !== 'function') return -1;
-  const usage = process.cpuUsage();
-  return (usage.user + usage.system) / 1000;
-});
-// clang-format on
-#else
-double NodeProcessCpuMs() {
-  return -1.0;
-}
-#endif
-
-double CpuMilliseconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// Emscripten's clock_gettime knows the wall clocks alone and fails on the
-// CPU-time ones (it would leave 0 behind), but under Node the process's CPU
-// time can be had from Node itself. While the one-thread figures are taken,
-// the bench's process runs no other thread of its own.
-TBenchClock ChooseClock() {
-  timespec now{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0 &&
-      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) == 0)
-    return TBenchClock::ThreadCpu;
-  return NodeProcessCpuMs() >= 0.0 ? TBenchClock::NodeProcessCpu : TBenchClock::Wall;
-}
-
-const TBenchClock kClock = ChooseClock();
-
-// ms on kClock, for the one-thread figures.
-double ThreadMilliseconds() {
-  switch (kClock) {
-    case TBenchClock::ThreadCpu:
-      return CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-    case TBenchClock::NodeProcessCpu:
-      return NodeProcessCpuMs();
-    case TBenchClock::Wall:
-      break;
-  }
-  return std::chrono::duration<double, std::milli>(TClock::now().time_since_epoch()).count();
-}
-
-// CPU ms of the whole process, or 0 on the wall clock.
-double ProcessMilliseconds() {
-  switch (kClock) {
-    case TBenchClock::ThreadCpu:
-      return CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-    case TBenchClock::NodeProcessCpu:
-      return NodeProcessCpuMs();
-    case TBenchClock::Wall:
-      break;
-  }
-  return 0.0;
-}
+const TBenchClock kClock = BenchClock();
 
 struct TSummary {
   double Median, Min, P90, Max;
@@ -156,20 +83,20 @@ TOneThreadTimes TimeOneThread(const std::vector<TChunkPosition>& square, TProgre
   for (const auto& [x, z] : square) {
     progress.Show("one thread:", times.Generate.size(), square.size());
     std::shared_ptr<TChunk> reference = TChunk::NewUnregistered(x, z);
-    double start = ThreadMilliseconds();
+    double start = BenchThreadMilliseconds();
     ReferenceGenerateData(*reference);
-    times.ReferenceGenerate.push_back(ThreadMilliseconds() - start);
-    start = ThreadMilliseconds();
+    times.ReferenceGenerate.push_back(BenchThreadMilliseconds() - start);
+    start = BenchThreadMilliseconds();
     ReferenceBuildVertexData(*reference);
-    times.ReferenceMesh.push_back(ThreadMilliseconds() - start);
+    times.ReferenceMesh.push_back(BenchThreadMilliseconds() - start);
 
     std::shared_ptr<TChunk> chunk = TChunk::NewUnregistered(x, z);
-    start = ThreadMilliseconds();
+    start = BenchThreadMilliseconds();
     chunk->GenerateData();
-    times.Generate.push_back(ThreadMilliseconds() - start);
-    start = ThreadMilliseconds();
+    times.Generate.push_back(BenchThreadMilliseconds() - start);
+    start = BenchThreadMilliseconds();
     chunk->BuildVertexData();
-    times.Mesh.push_back(ThreadMilliseconds() - start);
+    times.Mesh.push_back(BenchThreadMilliseconds() - start);
 
     times.Faces += static_cast<std::size_t>(chunk->VertexCount / 4);
     times.Identical += SameChunk(*chunk, *reference) ? 1 : 0;
@@ -198,7 +125,7 @@ struct TPoolTimes {
 TPoolTimes TimeWorkerPool(const std::vector<TChunkPosition>& square, TProgressBar& progress) {
   TChunk::InitThreads();
   const TClock::time_point start = TClock::now();
-  const double cpuStart = ProcessMilliseconds();
+  const double cpuStart = BenchProcessMilliseconds();
   for (const auto& [x, z] : square) TChunk::CreateChunk(x, z, nullptr);
   std::size_t finished = 0;
   while (finished < square.size()) {
@@ -212,7 +139,7 @@ TPoolTimes TimeWorkerPool(const std::vector<TChunkPosition>& square, TProgressBa
     const auto pause = std::chrono::milliseconds(1);
     if (TIdleTime::RunUntil(TClock::now() + pause, true) == 0) std::this_thread::sleep_for(pause);
   }
-  const TPoolTimes times{MillisecondsSince(start), ProcessMilliseconds() - cpuStart};
+  const TPoolTimes times{MillisecondsSince(start), BenchProcessMilliseconds() - cpuStart};
   // The pool's chunks were registered by CreateChunk, as the viewer's are.
   TRenderRegistry::MeshList.clear();
   return times;
@@ -223,8 +150,8 @@ void PrintReport(std::size_t chunks, const TOneThreadTimes& one,
   std::printf(
       "%zu chunks of the initial square, %zu faces; fast and reference identical: %zu/%zu\n\n",
       chunks, one.Faces, one.Identical, chunks);
-  std::printf("%-16s %-31s   %-31s %9s\n",
-              kClock == TBenchClock::Wall ? "wall ms / chunk" : "CPU ms per chunk",
+  const bool wallPerChunk = kClock == TBenchClock::Wall || kClock == TBenchClock::WallProcessCpu;
+  std::printf("%-16s %-31s   %-31s %9s\n", wallPerChunk ? "wall ms / chunk" : "CPU ms per chunk",
               "reference (step by step)", "fast (TChunk)", "ratio");
   std::printf("%-16s %8s %7s %7s %7s   %7s %7s %7s %7s %9s\n", "one thread", "median", "min", "p90",
               "max", "median", "min", "p90", "max", "(median)");
@@ -256,6 +183,12 @@ void PrintReport(std::size_t chunks, const TOneThreadTimes& one,
         "\nNode gives threads no CPU-time clock: the CPU times are the whole process's\n"
         "(Node's process.cpuUsage), Node's own threads, such as its compiler, included.\n");
   }
+  if (kClock == TBenchClock::WallProcessCpu) {
+    std::printf(
+        "\nThis system counts a thread's CPU time in scheduler ticks, longer than a chunk takes:\n"
+        "the one-thread times are wall time, on one thread with nothing else of this process\n"
+        "running; a busy machine makes them longer. The pool's CPU time is the process's.\n");
+  }
 }
 
 int RunBench() {
@@ -278,7 +211,7 @@ void AddBenchCommand(CLI::App& tool, int& status) {
   command->footer(
       "Builds the viewer's first 10 x 10 chunks one at a time, with the fast build and with\n"
       "the straightforward reference build, and prints their CPU times side by side (under\n"
-      "Node the whole process's, wall times where there is no CPU-time clock at all); then\n"
+      "Node the whole process's, wall times where there is no fine CPU-time clock); then\n"
       "times the worker pool on the same chunks. Status 1 if the two builds differ.");
   command->callback([&status] { status = RunBench(); });
 }

@@ -5,6 +5,7 @@
 
 #include "blocks/DataFolder.h"
 #include "blocks/LuaHandler.h"
+#include "platform/ProgramFile.h"
 
 namespace {
 
@@ -26,15 +27,16 @@ std::filesystem::path TDataPack::Select(const std::filesystem::path& working,
 
 std::filesystem::path TDataPack::InstalledFolder(const std::filesystem::path& program) {
   // The path from the installed bin/ to the installed data, set by the build.
-  const std::filesystem::path folder =
+  std::filesystem::path folder =
       (program.parent_path() / VX_INSTALLED_DATA_FROM_BIN).lexically_normal();
+  // The program's own folder (Windows: "."): named without a separator after it.
+  if (!folder.has_filename()) folder = folder.parent_path();
   return IsPack(folder) ? folder : std::filesystem::path();
 }
 
 void TDataPack::Use(const std::string& command) {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder = Select(".", error ? "" : InstalledFolder(program));
+  const std::filesystem::path program = ProgramFile();
+  const std::filesystem::path folder = Select(".", program.empty() ? "" : InstalledFolder(program));
   TDataFolder::Choose(folder.string());
   if (!folder.empty())
     std::fprintf(stderr, "%s: no %s in the working directory: reading the data installed in %s\n",

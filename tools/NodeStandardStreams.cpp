@@ -18,8 +18,14 @@ EM_JS(int, NodeIsTerminal, (int fd), {
 
 }  // namespace
 
+void PrepareStandardStreams() {}
+
 bool IsTerminal(int fd) {
   return NodeIsTerminal(fd) != 0;
+}
+
+bool ProgressBarsOnStandardError() {
+  return IsTerminal(2);
 }
 
 std::string StandardOutputRefusal() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -20,7 +18,9 @@
 // - anything else that exists (a device, a FIFO, a socket): opened and written
 //   in place, never replaced; a reader there sees the bytes as they are made;
 // - "-": standard output, refused when that is a terminal.
-// One output file at a time per process.
+// One output file at a time per process. Each system has a source of its own
+// (OutputFilePosix.cpp, OutputFileWindows.cpp); the Windows one says where it
+// differs.
 class TOutputFile {
  public:
   // How the writer puts its bytes: one after the other (a PNG), or with seeks
@@ -46,6 +46,9 @@ class TOutputFile {
   std::FILE* Stream() { return Stream_; }
   bool IsStandardOutput() const { return StandardOutput_; }
 
+  // What the process needs before any file is written; main calls it first.
+  static void PrepareProcess();
+
   // Completes the file: flushes it and renames or copies it into place.
   // Throws like the constructor if that, or any write before it, failed.
   void Commit();
@@ -57,8 +60,10 @@ class TOutputFile {
 
  private:
   enum class TMode { Replace, InPlace, Spooled };
+  // What is kept of a file that is replaced; each system's own.
+  struct TOldFile;
 
-  void OpenReplacement(const std::filesystem::path& target, const struct stat* old);
+  void OpenReplacement(const std::filesystem::path& target, const TOldFile* old);
   void OpenInPlace(int fd, TOrder order);
   void CopySpoolToTarget();
   void Discard();
@@ -68,6 +73,6 @@ class TOutputFile {
   TMode Mode_ = TMode::Replace;
   std::filesystem::path Final_;      // Replace: what the temporary file becomes
   std::filesystem::path Temporary_;  // Replace
-  int Target_ = -1;                  // Spooled: where the copy goes
+  int Target_ = -1;                  // Spooled: where the copy goes (a C file descriptor)
   std::FILE* Stream_ = nullptr;
 };

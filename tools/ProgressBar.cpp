@@ -1,7 +1,5 @@
 #include "tools/ProgressBar.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "tools/StandardStreams.h"
@@ -13,7 +11,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TProgressBar::TProgressBar() : Enabled_(IsTerminal(STDERR_FILENO)) {}
+TProgressBar::TProgressBar() : Enabled_(ProgressBarsOnStandardError()) {}
 
 void TProgressBar::Show(const std::string& what, long long done, long long total) {
   if (!Enabled_) return;

@@ -1,11 +1,12 @@
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "tools/CommandLine.h"
+#include "tools/OutputFile.h"
+#include "tools/StandardStreams.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ bool IsCommand(CLI::App& tool, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is
-  // reported and cleaned up like any failed write, instead of the signal
-  // ending the program with a partial file.
-  std::signal(SIGXFSZ, SIG_IGN);
+  PrepareStandardStreams();
+  TOutputFile::PrepareProcess();
   CLI::App tool;
   int status = 0;
   SetUpTool(tool, status);

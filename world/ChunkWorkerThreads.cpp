@@ -1,8 +1,6 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <thread>
 
+#include "platform/ThreadPriority.h"
 #include "world/Chunk.h"
 
 void TChunk::InitThreads() {
@@ -19,7 +17,7 @@ void TChunk::WaitForWork() {
   // Building chunks is background work: the main thread, which draws and reads
   // the keyboard, goes first when both want a core. (On Linux the nice value
   // belongs to the thread.)
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WORKER_NICENESS);
+  LowerThreadPriority(WORKER_NICENESS);
   for (;;) {
     WorkSemaphore.acquire();
     BuildClaimedChunk();

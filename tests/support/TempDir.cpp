@@ -1,15 +1,25 @@
 #include "tests/support/TempDir.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "platform/ReadFile.h"
 
 TTempDir::TTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "voxeltest.XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  Path_ = pattern;
+  // mkdtemp's way, which Windows lacks: a random name, made only if new.
+  std::random_device random;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "voxeltest.%08x", static_cast<unsigned>(random()));
+    if (std::filesystem::create_directory(folder / name)) {
+      Path_ = folder / name;
+      return;
+    }
+  }
+  throw std::runtime_error("no new folder could be made in " + folder.string());
 }
 
 TTempDir::~TTempDir() {

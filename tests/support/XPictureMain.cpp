@@ -1,3 +1,9 @@
+// x-picture compare A.png B.png [SHARE]: status 0 if the two pictures are
+// the same size and at least SHARE (default 0.995) of their pixels are within
+// 2 of each other in each of R, G, B and A, 1 if not (it says how far they
+// are), 2 on bad arguments or an unreadable picture. Scripts use it to compare
+// pictures that two builds made.
+//
 // x-picture match PID REFERENCE.png [SECONDS [SEEN.png]]: watches the viewer
 // window of process PID on $DISPLAY for up to SECONDS (default 600) until it
 // shows the picture in REFERENCE.png: at least 99.5 % of its pixels within 2
@@ -6,6 +12,7 @@
 // did or the viewer ended (the closest picture seen goes to SEEN.png, if
 // given), 2 on bad arguments. Scripts use it to check that a viewer shows what
 // `voxeltool shot` took.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -50,10 +57,44 @@ void Save(const TWindowPicture& picture, const std::string& path) {
   if (!image.SavePng(path)) std::fprintf(stderr, "x-picture: cannot write %s\n", path.c_str());
 }
 
+int Compare(int argc, char** argv) {
+  const double needed = argc > 4 ? std::atof(argv[4]) : kShareNeeded;
+  if (argc < 4 || argc > 5 || needed <= 0.0 || needed > 1.0) {
+    std::fputs("usage: x-picture compare A.png B.png [SHARE]\n", stderr);
+    return 2;
+  }
+  const std::optional<TImage> a = TImage::LoadPng(argv[2]);
+  const std::optional<TImage> b = TImage::LoadPng(argv[3]);
+  if (!a || !b) {
+    std::fprintf(stderr, "x-picture: cannot read %s\n", !a ? argv[2] : argv[3]);
+    return 2;
+  }
+  if (a->Width != b->Width || a->Height != b->Height) {
+    std::fprintf(stderr, "x-picture: %s is %dx%d, %s %dx%d\n", argv[2], a->Width, a->Height,
+                 argv[3], b->Width, b->Height);
+    return 1;
+  }
+  long near = 0;
+  int largest = 0;
+  for (int y = 0; y < a->Height; ++y) {
+    for (int x = 0; x < a->Width; ++x) {
+      const std::uint8_t* p = a->PixelAt(x, y);
+      const std::uint8_t* q = b->PixelAt(x, y);
+      for (int c = 0; c < 4; ++c) largest = std::max(largest, std::abs(p[c] - q[c]));
+      near += Near({p[0], p[1], p[2], 0}, {q[0], q[1], q[2], 0}) && std::abs(p[3] - q[3]) <= 2;
+    }
+  }
+  const double share = static_cast<double>(near) / (static_cast<double>(a->Width) * a->Height);
+  std::printf("x-picture: %.3f %% of the pixels within 2, the largest difference %d\n",
+              100.0 * share, largest);
+  return share >= needed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "compare") return Compare(argc, argv);
   int pid = 0;
   const std::string pidText = argc > 2 ? argv[2] : "";
   const bool pidOk = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid).ptr ==

@@ -1,9 +1,15 @@
+#include <unistd.h>
+
 #include "tools/StandardStreams.h"
 
-#include <unistd.h>
+void PrepareStandardStreams() {}
 
 bool IsTerminal(int fd) {
   return isatty(fd) != 0;
+}
+
+bool ProgressBarsOnStandardError() {
+  return IsTerminal(STDERR_FILENO);
 }
 
 std::string StandardOutputRefusal() {

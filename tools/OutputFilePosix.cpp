@@ -1,6 +1,7 @@
 #include "tools/OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -111,6 +112,17 @@ int CopyAll(int from, int to) {
 
 }  // namespace
 
+struct TOutputFile::TOldFile {
+  struct stat Status;
+};
+
+void TOutputFile::PrepareProcess() {
+  // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is
+  // reported and cleaned up like any failed write, instead of the signal
+  // ending the program with a partial file.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void TOutputFile::CheckPath(const std::filesystem::path& path) {
   if (path == "-") {
     const std::string refusal = StandardOutputRefusal();
@@ -141,7 +153,8 @@ TOutputFile::TOutputFile(const std::filesystem::path& path, TOrder order)
       const bool link = lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
       const std::filesystem::path real = link ? std::filesystem::canonical(path, error) : path;
       if (error) Fail(error.value());
-      OpenReplacement(real, &target);
+      const TOldFile old{target};
+      OpenReplacement(real, &old);
     } else {
       // Through the path itself, symlinks and all: /dev/stdout leads to a pipe
       // by a link no text names.
@@ -158,7 +171,7 @@ TOutputFile::TOutputFile(const std::filesystem::path& path, TOrder order)
   }
 }
 
-void TOutputFile::OpenReplacement(const std::filesystem::path& target, const struct stat* old) {
+void TOutputFile::OpenReplacement(const std::filesystem::path& target, const TOldFile* old) {
   Mode_ = TMode::Replace;
   Final_ = target;
   const std::filesystem::path folder = target.parent_path();
@@ -180,9 +193,9 @@ void TOutputFile::OpenReplacement(const std::filesystem::path& target, const str
   if (old) {
     // The owner before the bits, since a change of owner clears set-ID bits.
     // Where the process may not give the file away, it stays the process's own.
-    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+    if (fchown(fd, old->Status.st_uid, old->Status.st_gid) != 0) {
     }
-    if (fchmod(fd, old->st_mode & 07777) != 0) abandon(errno);
+    if (fchmod(fd, old->Status.st_mode & 07777) != 0) abandon(errno);
   }
   Stream_ = fdopen(fd, "wb");
   if (!Stream_) abandon(errno);
