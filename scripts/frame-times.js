@@ -154,7 +154,10 @@ function gpuProcessCpuMs(browser) {
 // ready, and every change of the frame count with its time.
 function watchPage() {
   window.__times = { ready: null, readyFrames: null, initialized: null, frames: [] };
-  const frames = () => (typeof run !== 'undefined' && run && run.initialized) ? run.frames : null;
+  // A site built while the program ran on the page's own thread counts its
+  // frames in the module.
+  const frames = () => (typeof run !== 'undefined' && run && run.initialized)
+    ? (run.frames !== undefined ? run.frames : run.module._voxelview_frames_drawn()) : null;
   new MutationObserver(() => {
     if (window.__times.ready === null && document.title === 'voxelview: shot ready') {
       window.__times.ready = performance.now();
