@@ -2,11 +2,13 @@
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5_webgl.h>
+#include <webgl/webgl2.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
 
 #include "platform/IdleTime.h"
 
@@ -42,6 +44,21 @@ EM_JS(int, CreateCanvasContext, (int width, int height), {
   });
 });
 
+// The program's context, and a fence after each frame it has shown that the
+// GPU may not have drawn yet, oldest first.
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Context = 0;
+std::deque<GLsync> FramesInFlight;
+
+// Whether the GPU has drawn the frame `fence` ends. A lost context draws
+// nothing more, so its frames count as drawn. WebGL updates the answer only
+// when the thread has gone back to the browser.
+bool Drawn(GLsync fence) {
+  if (emscripten_is_webgl_context_lost(Context)) return true;
+  GLint status = GL_UNSIGNALED;
+  emscripten_glGetSynciv(fence, GL_SYNC_STATUS, 1, nullptr, &status);
+  return status == GL_SIGNALED;
+}
+
 }  // namespace
 
 extern "C" {
@@ -65,6 +82,7 @@ bool TBrowserPlatform::OpenWindow(int width, int height, std::string& error) {
     return false;
   }
   emscripten_webgl_make_context_current(context);
+  Context = context;
   return true;
 }
 
@@ -119,10 +137,30 @@ void TBrowserPlatform::WaitTimer() {
     now = emscripten_get_now();
   } while (TickMs_ > 0.0 && now < next);
   if (TickMs_ > 0.0) TicksSeen_ = static_cast<long long>(std::floor((now - TimerStart_) / TickMs_));
+  // A frame the GPU has not drawn waits here, as a desktop driver's swap
+  // waits, while a newer one is queued behind it: off the page's thread the
+  // browser would take frames faster than a slow GPU (software WebGL) draws
+  // them, and what the page shows, with the next program's first frames
+  // behind it, would fall ever further behind the program. Meanwhile the
+  // workers' work goes on where there are no worker threads.
+  while (FramesInFlight.size() > 1) {
+    if (Drawn(FramesInFlight.front())) {
+      emscripten_glDeleteSync(FramesInFlight.front());
+      FramesInFlight.pop_front();
+      continue;
+    }
+    TIdleTime::RunUntil(TIdleTime::TClock::now() + std::chrono::duration_cast<TIdleTime::TClock::duration>(
+                                                       std::chrono::duration<double, std::milli>(TickMs_)),
+                        false);
+    emscripten_sleep(1);
+  }
 }
 
 void TBrowserPlatform::Flip() {
   // The browser presents the canvas when WaitTimer hands it the thread; the
   // page learns of the frame now, without the program waiting for it.
   MAIN_THREAD_ASYNC_EM_ASM({ Module.link.frameShown(); });
+  if (GLsync fence = emscripten_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+    FramesInFlight.push_back(fence);
+  }
 }

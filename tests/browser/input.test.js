@@ -55,6 +55,11 @@ test('the page\'s input', async (t) => {
     // Far down: the pitch stops at -90; back up, it follows at once.
     await page.mouse.move(centre.x + 30, centre.y + 400, { steps: 5 });
     await waitForAngles(page, 120, -90);
+    // The pitch may have stopped before the program read the whole move;
+    // two more frames have read the rest, which would otherwise cancel part
+    // of the way back.
+    await support.waitForFrames(page, 2);
+    assert.deepEqual(await angles(page), [120, -90]);
     await page.mouse.move(centre.x + 30, centre.y + 390, { steps: 2 });
     await waitForAngles(page, 120, -80);
 

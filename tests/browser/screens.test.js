@@ -87,6 +87,11 @@ test('the page on phones and other screens', async (t) => {
     await drag(page, { x: centre.x, y: box.y + 2 }, 0, box.height - 4);
     await drag(page, { x: centre.x, y: box.y + 2 }, 0, box.height - 4);
     await waitForAngles(page, yaw, 90);
+    // The pitch may have stopped before the program read the whole drag;
+    // two more frames have read the rest, which would otherwise cancel part
+    // of the way back.
+    await support.waitForFrames(page, 2);
+    assert.equal(await page.evaluate(() => run.pitch), 90);
     await drag(page, centre, 0, -box.height / 5);
     await waitForAngles(page, yaw, 90 - pitch);
     // No capture came of the touches.

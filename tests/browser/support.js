@@ -110,6 +110,13 @@ async function waitForProgram(page, timeout = PAGE_DEADLINE_MS) {
                               { timeout, polling: 100 });
 }
 
+// Waits until the program has shown `count` more frames: a frame begun after
+// the call has read all the input handed over before it.
+async function waitForFrames(page, count) {
+  const now = await page.evaluate(() => run.frames);
+  await page.waitForFunction((n) => run.frames >= n, { timeout: PAGE_DEADLINE_MS, polling: 50 }, now + count);
+}
+
 async function canvasPixels(page) {
   const canvas = await page.$('#canvas');
   return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
@@ -199,5 +206,5 @@ module.exports = {
   SOURCE, BUILD, WEB_BUILD, SITE, PAGE_DEADLINE_MS, PNG,
   assertNoErrors, canvasPixels, comparePictures, desktopShot, keepPicture, launchBrowser, openPage,
   readPng,
-  run, startServer, startXServer, temporaryDirectory, waitForProgram, waitForTitle,
+  run, startServer, startXServer, temporaryDirectory, waitForFrames, waitForProgram, waitForTitle,
 };
