@@ -63,11 +63,7 @@ function parseArguments(argv) {
 
 const { rounds, sites, targets } = parseArguments(process.argv.slice(2));
 
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  const n = s.length;
-  return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-}
+const { median } = support;
 
 // What the page is at: its title, whether its program has ended, and the
 // frames it has drawn. A site built while the program ran on the page's own
@@ -111,11 +107,7 @@ async function round(browser, url) {
             (s) => (s.frames !== null && s.frames > shot.frames ? flight : loading));
 
   const endless = [];
-  await page.evaluate((text) => {
-    const files = new DataTransfer();
-    files.items.add(new File([text], 'Blocks.lua'));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-  }, ENDLESS);
+  await support.dropBlocksLua(page, ENDLESS);
   const dropped = Date.now();
   // The dropped pack's run has begun once the title no longer tells of our
   // data's; it has ended when its title says so.

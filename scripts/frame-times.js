@@ -74,11 +74,7 @@ const { rounds, frames: flightFrames, sites, targets } = parseArguments(process.
 // as its condition holds.
 const DEADLINE_MS = 900000;
 
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  const n = s.length;
-  return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-}
+const { median } = support;
 
 function mean(values) {
   return values.reduce((sum, v) => sum + v, 0) / values.length;

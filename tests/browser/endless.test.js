@@ -36,11 +36,7 @@ function desktopOutput(script) {
 
 // Drops `script` on the page as Blocks.lua and waits for the run it starts.
 async function drop(page, script) {
-  await page.evaluate((text) => {
-    const files = new DataTransfer();
-    files.items.add(new File([text], 'Blocks.lua'));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-  }, script);
+  await support.dropBlocksLua(page, script);
   await page.waitFor((text) => run && !run.finished && run.initialized &&
                                new TextDecoder().decode(run.files['Blocks.lua']) === text, 60000, script);
 }
@@ -56,11 +52,6 @@ async function answerTimes(page, done) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   return times;
-}
-
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 }
 
 for (const caseName of ['chromium', 'chromium_nothreads']) {
@@ -85,7 +76,7 @@ for (const caseName of ['chromium', 'chromium_nothreads']) {
         const times = await answerTimes(page, ended);
         const took = Date.now() - started;
         console.log(`${caseName}, ${s.name}: ended after ${took} ms; the page answered in ` +
-                    `${median(times)} ms (median), ${Math.max(...times)} ms at most, ${times.length} times`);
+                    `${support.median(times)} ms (median), ${Math.max(...times)} ms at most, ${times.length} times`);
         assert.equal(await page.title(), 'voxelview: ended (status 255)');
         assert.equal(await page.evaluate(() => document.getElementById('output').textContent), expected);
         assert.ok(took < BOUND_MS, `ended only after ${took} ms`);

@@ -62,11 +62,7 @@ test(`the page in ${name}`, async () => {
     await page.pressEscape();
     await page.waitForTitle(/^voxelview: ended \(status 0\)$/, 60000);
 
-    await page.evaluate((script) => {
-      const files = new DataTransfer();
-      files.items.add(new File([script], 'Blocks.lua'));
-      document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-    }, BROKEN_SCRIPT);
+    await support.dropBlocksLua(page, BROKEN_SCRIPT);
     await page.waitForTitle(/^voxelview: ended \(status 255\)$/);
     assert.equal(await page.evaluate(() => document.getElementById('output').textContent),
                  brokenOutput.stdout + brokenOutput.stderr);

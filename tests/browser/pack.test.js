@@ -59,11 +59,7 @@ test('a block pack of the user\'s own', async () => {
     const red = leaning(redWorld, 0);
     assert.ok(red > 0.9, `only ${(100 * red).toFixed(1)} % of the terrain is red`);
 
-    await page.evaluate((script) => {
-      const files = new DataTransfer();
-      files.items.add(new File([script], 'Blocks.lua'));
-      document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-    }, BROKEN_SCRIPT);
+    await support.dropBlocksLua(page, BROKEN_SCRIPT);
     await support.waitForTitle(page, /^voxelview: ended \(status 255\)$/);
     assert.equal(await page.$eval('#output', (e) => e.textContent), expectedError);
 

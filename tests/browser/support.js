@@ -110,6 +110,22 @@ async function waitForProgram(page, timeout = PAGE_DEADLINE_MS) {
                               { timeout, polling: 100 });
 }
 
+function median(values) {
+  const s = [...values].sort((a, b) => a - b);
+  const n = s.length;
+  return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+}
+
+// Drops `script` on the page as Blocks.lua, as a user drags a file onto it.
+// `page` is any page whose evaluate takes a function and its argument.
+async function dropBlocksLua(page, script) {
+  await page.evaluate((text) => {
+    const files = new DataTransfer();
+    files.items.add(new File([text], 'Blocks.lua'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  }, script);
+}
+
 // Waits until the program has shown `count` more frames: a frame begun after
 // the call has read all the input handed over before it.
 async function waitForFrames(page, count) {
@@ -204,7 +220,8 @@ function comparePictures(a, b, tolerance) {
 
 module.exports = {
   SOURCE, BUILD, WEB_BUILD, SITE, PAGE_DEADLINE_MS, PNG,
-  assertNoErrors, canvasPixels, comparePictures, desktopShot, keepPicture, launchBrowser, openPage,
+  assertNoErrors, canvasPixels, comparePictures, desktopShot, dropBlocksLua, keepPicture, launchBrowser, median,
+  openPage,
   readPng,
   run, startServer, startXServer, temporaryDirectory, waitForFrames, waitForProgram, waitForTitle,
 };
