@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5_webgl.h>
+#include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
 #include <algorithm>
@@ -48,6 +49,10 @@ EM_JS(int, CreateCanvasContext, (int width, int height), {
 // GPU may not have drawn yet, oldest first.
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Context = 0;
 std::deque<GLsync> FramesInFlight;
+
+// The longest the program waits for the GPU to draw one frame. Software
+// WebGL on a busy machine takes a few hundred milliseconds at worst.
+constexpr double kMostFrameWaitMs = 1000.0;
 
 // Whether the GPU has drawn the frame `fence` ends. A lost context draws
 // nothing more, so its frames count as drawn. WebGL updates the answer only
@@ -143,8 +148,11 @@ void TBrowserPlatform::WaitTimer() {
   // them, and what the page shows, with the next program's first frames
   // behind it, would fall ever further behind the program. Meanwhile the
   // workers' work goes on where there are no worker threads.
+  // The wait is bounded all the same: a browser that never answers for a
+  // frame must not leave the program deaf to its close request.
+  const double giveUp = emscripten_get_now() + kMostFrameWaitMs;
   while (FramesInFlight.size() > 1) {
-    if (Drawn(FramesInFlight.front())) {
+    if (Drawn(FramesInFlight.front()) || emscripten_get_now() > giveUp) {
       emscripten_glDeleteSync(FramesInFlight.front());
       FramesInFlight.pop_front();
       continue;
@@ -162,5 +170,9 @@ void TBrowserPlatform::Flip() {
   MAIN_THREAD_ASYNC_EM_ASM({ Module.link.frameShown(); });
   if (GLsync fence = emscripten_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
     FramesInFlight.push_back(fence);
+    // Sent now, not when the browser next takes the canvas's frame: one it
+    // holds back would otherwise hold back the fence, which would never be
+    // answered while the program waits on it and draws nothing new.
+    emscripten_glFlush();
   }
 }

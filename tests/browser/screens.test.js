@@ -12,9 +12,11 @@ const support = require('./support');
 
 const DEGREES_ACROSS = 75;
 
+// Looked up and measured in one step: a page starting its program replaces
+// the canvas, and the one found a moment before would measure 0 x 0.
 async function viewBox(page) {
-  return page.$eval('#canvas', (canvas) => {
-    const r = canvas.getBoundingClientRect();
+  return page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   });
 }
@@ -97,8 +99,20 @@ test('the page on phones and other screens', async (t) => {
     // No capture came of the touches.
     assert.equal(await page.evaluate(() => document.pointerLockElement), null);
 
+    await page.evaluate(() => {
+      window.endClicks = 0;
+      document.getElementById('end').addEventListener('click', () => window.endClicks++);
+    });
+    const framesAtTap = await page.evaluate(() => run.frames);
     await page.tap('#end');
-    await support.waitForTitle(page, /^voxelview: ended \(status 0\)$/, 60000);
+    try {
+      await support.waitForTitle(page, /^voxelview: ended \(status 0\)$/, 60000);
+    } catch (error) {
+      // Whether the tap was lost or the program stopped taking its input.
+      const [clicks, frames] = await page.evaluate(() => [window.endClicks, run.frames]);
+      throw new Error(`${error.message}; End clicked ${clicks} times; frames ${framesAtTap} at the tap, ` +
+                      `${frames} at the end of the wait`);
+    }
     support.assertNoErrors(page);
     await page.close();
   });
