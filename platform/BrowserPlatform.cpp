@@ -45,9 +45,8 @@ EM_JS(int, CreateCanvasContext, (int width, int height), {
   });
 });
 
-// The program's context, and a fence after each frame it has shown that the
-// GPU may not have drawn yet, oldest first.
-EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Context = 0;
+// A fence after each frame the program has shown that the GPU may not have
+// drawn yet, oldest first.
 std::deque<GLsync> FramesInFlight;
 
 // The longest the program waits for the GPU to draw one frame. Software
@@ -58,10 +57,17 @@ constexpr double kMostFrameWaitMs = 1000.0;
 // nothing more, so its frames count as drawn. WebGL updates the answer only
 // when the thread has gone back to the browser.
 bool Drawn(GLsync fence) {
-  if (emscripten_is_webgl_context_lost(Context)) return true;
+  if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) return true;
   GLint status = GL_UNSIGNALED;
   emscripten_glGetSynciv(fence, GL_SYNC_STATUS, 1, nullptr, &status);
   return status == GL_SIGNALED;
+}
+
+// Hands the work of a build without threads `ms` of the program's thread.
+void RunIdleWork(double ms, bool atLeastOne) {
+  const auto span = std::chrono::duration<double, std::milli>(std::max(0.0, ms));
+  TIdleTime::RunUntil(TIdleTime::TClock::now() + std::chrono::duration_cast<TIdleTime::TClock::duration>(span),
+                      atLeastOne);
 }
 
 }  // namespace
@@ -87,7 +93,6 @@ bool TBrowserPlatform::OpenWindow(int width, int height, std::string& error) {
     return false;
   }
   emscripten_webgl_make_context_current(context);
-  Context = context;
   return true;
 }
 
@@ -132,10 +137,7 @@ void TBrowserPlatform::WaitTimer() {
   // Where there are no worker threads, their work takes the time until the
   // tick (and a piece of it at least, so the world still comes on a machine
   // too slow for 60 frames a second).
-  const auto untilTick = std::chrono::duration<double, std::milli>(std::max(0.0, next - now));
-  TIdleTime::RunUntil(
-      TIdleTime::TClock::now() + std::chrono::duration_cast<TIdleTime::TClock::duration>(untilTick),
-      true);
+  RunIdleWork(next - now, true);
   now = emscripten_get_now();
   do {
     emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(next - now))));
@@ -157,9 +159,7 @@ void TBrowserPlatform::WaitTimer() {
       FramesInFlight.pop_front();
       continue;
     }
-    TIdleTime::RunUntil(TIdleTime::TClock::now() + std::chrono::duration_cast<TIdleTime::TClock::duration>(
-                                                       std::chrono::duration<double, std::milli>(TickMs_)),
-                        false);
+    RunIdleWork(TickMs_, false);
     emscripten_sleep(1);
   }
 }
